@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Vokaru needs on Debian 12 (run as root).
+set -euo pipefail
+
+packages=(
+    cmake g++ make
+    qt6-base-dev qt6-base-private-dev qt6-declarative-dev
+    qt6-speech-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin
+    speech-dispatcher speech-dispatcher-espeak-ng pulseaudio pulseaudio-utils
+    libgl-dev libbenchmark-dev fonts-noto-cjk
+    xvfb xauth x11-apps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

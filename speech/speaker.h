@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace speech {
+
+// Speaking failed: no engine, an engine error, no sound device, or no end of speech
+// in time. The message names the engine and its reason.
+class SpeechError : public std::runtime_error
+{
+public:
+    explicit SpeechError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Speaks one text at a time.
+class Speaker
+{
+public:
+    virtual ~Speaker() = default;
+    // Speaks WD and returns when it has been spoken (blocks; the window repaints,
+    // input is held). Throws SpeechError.
+    virtual void SpeakToMe(const QString &WD) = 0;
+};
+
+} // namespace speech

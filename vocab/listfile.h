@@ -1,0 +1,25 @@
+#pragma once
+
+#include "wordtables.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vocab {
+
+// Splits b at commas into v fields after appending ", " twice; element 0 stays empty,
+// so the result has v + 1 elements.
+QStringList FileCut(int v, const QString &b);
+
+// Reads the list file at path into Htango (rows 1..Hmax, columns 1..3), turns every
+// correct flag other than "1" into "0", rebuilds Htango2, then writes the file back
+// with TangoPut. Throws FileError (tables untouched) when the file is missing,
+// unreadable, not valid in its encoding or longer than kMaxRows lines.
+void TangoGet(WordTables &tables, const QString &path);
+
+// Writes rows 1..Hmax with a non-empty English field as "English,Japanese,flag" CR LF,
+// in the encoding the list was read in. Atomic: on failure the old file stays whole.
+// Throws FileError.
+void TangoPut(const WordTables &tables, const QString &path);
+
+} // namespace vocab
