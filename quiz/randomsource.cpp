@@ -19,7 +19,8 @@ double ClockRandom::random()
 
 void ClockRandom::randomize()
 {
-    engine_.seed(std::uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    engine_.seed(
+        std::uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 
 } // namespace quiz

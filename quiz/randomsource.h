@@ -9,7 +9,7 @@ class RandomSource
 {
 public:
     virtual ~RandomSource() = default;
-    virtual double random() = 0;  // in [0, 1), never 1
+    virtual double random() = 0; // in [0, 1), never 1
     virtual void randomize() = 0; // re-seed from the clock
 };
 
