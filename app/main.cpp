@@ -1,0 +1,20 @@
+#include "randomsource.h"
+#include "tform1.h"
+#include "ttsspeaker.h"
+#include "uiports.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+
+    QtUiPorts ui;
+    speech::TtsSpeaker speaker;
+    quiz::ClockRandom random;
+    Program program;
+    TForm1 Form1(QCoreApplication::applicationDirPath(), program, Seams { ui, speaker, random });
+    ui.setWindow(&Form1);
+    Form1.show();
+    return app.exec();
+}

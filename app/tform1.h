@@ -1,0 +1,96 @@
+#pragma once
+
+#include "programstate.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Memo;
+class UiPorts;
+namespace speech {
+class Speaker;
+}
+namespace quiz {
+class RandomSource;
+}
+
+// What the main window needs from outside: the window system, speech and randomness.
+struct Seams
+{
+    UiPorts &ui;
+    speech::Speaker &speaker;
+    quiz::RandomSource &random;
+};
+
+// The main window. Its handlers are split by subsystem: the window and list dispatch
+// here and in tform1.cpp, the test's steps in tform1_quiz.cpp.
+class TForm1 : public QWidget
+{
+public:
+    // programDir is the folder of the program and its lists. Runs FormCreate.
+    TForm1(const QString &programDir, Program &program, Seams seams, QWidget *parent = nullptr);
+
+    static const QString testPrompt;
+    static const QString displayPrompt;
+    // The eight list names, in the order of the grade buttons and the letters a to h.
+    static const QStringList listNames;
+
+    // Window and dispatch.
+    void FormCreate();
+    void FormActivate();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void button5Click();
+    void Button6Click();
+    void Button8Click();
+    void Button9Click();
+    void Test3();
+    void Tangotesuto(const QString &listName);
+    void Label1MouseDown();
+    void Memo1Change();
+
+    // The test.
+    void Test0();
+    void Test1();
+    void Edit1Change();
+    void Memo1MouseDown(Qt::MouseButton button, int y);
+    void Test2();
+
+    // The controls, named as in the designer.
+    QPushButton *Button1, *Button2, *Button3, *Button4, *button5, *Button6, *Button8, *Button9;
+    QPushButton *Button7;
+    QLabel *Label1, *Label3, *Label4, *Label5, *label6, *label2;
+    Memo *Memo1;
+    QLineEdit *Edit1;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    QString listPath(const QString &listName) const;
+    QList<QPushButton *> gradeButtons() const;
+    void enableAllButtons();
+    void setLabel1(const QString &caption);
+    void setLabel1PointSize(int points);
+    void setLabelsForDisplay(bool visible);
+    void speak(const QString &text);
+    void settingsGet();
+    void settingsPut();
+    void judge(const QString &chosenLine, int pauseMs);
+    void abandonTest();
+    // Runs one event's handler: an error ends it there and is shown in the error box.
+    template<typename Handler> void guarded(Handler &&handler);
+
+    ProgramState &state_;
+    vocab::WordTables &tables_;
+    Seams seams_;
+    bool activated_ = false;
+    int handlerDepth_ = 0;
+};

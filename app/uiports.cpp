@@ -1,0 +1,45 @@
+#include "uiports.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdlib>
+
+void QtUiPorts::pump()
+{
+    // Excluded user input is not dropped: the window system keeps it queued and
+    // delivers it once the running handler has returned to the event loop.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtUiPorts::pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+int QtUiPorts::askYesNo(const QString &text)
+{
+    const auto answer = QMessageBox::question(
+        window_, QStringLiteral("確認"), text, QMessageBox::Yes | QMessageBox::No);
+    return answer == QMessageBox::Yes ? Yes : No;
+}
+
+void QtUiPorts::inform(const QString &text)
+{
+    QMessageBox::information(window_, QStringLiteral("Vokaru"), text);
+}
+
+void QtUiPorts::showError(const QString &text)
+{
+    QMessageBox::critical(window_, QStringLiteral("Vokaru"), text);
+}
+
+void QtUiPorts::terminate()
+{
+    // A handler is still on the stack (a pause, speech); nothing of it may run on.
+    std::_Exit(0);
+}

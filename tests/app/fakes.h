@@ -1,0 +1,69 @@
+#pragma once
+
+#include "speaker.h"
+#include "uiports.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QStringList>
+
+#include <functional>
+
+// Records every pump point, pause, box and spoken text in one log, in order.
+// Pump points let the window repaint and hold user input, as the real ones do.
+class FakeUi : public UiPorts
+{
+public:
+    void pump() override
+    {
+        log << QStringLiteral("pump");
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void pause(int ms) override
+    {
+        log << QStringLiteral("pause %1").arg(ms);
+        if (onPause)
+            onPause(ms);
+    }
+    int askYesNo(const QString &text) override
+    {
+        log << QStringLiteral("ask ") + text;
+        return answers.isEmpty() ? Yes : answers.takeFirst();
+    }
+    void inform(const QString &text) override { log << QStringLiteral("info ") + text; }
+    void showError(const QString &text) override { log << QStringLiteral("error ") + text; }
+    void terminate() override { log << QStringLiteral("terminate"); }
+
+    QStringList entries(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &entry : log)
+            if (entry.startsWith(prefix))
+                found << entry;
+        return found;
+    }
+
+    QStringList log;
+    QList<int> answers; // answers to the yes/no boxes; Yes when none is left
+    std::function<void(int ms)> onPause;
+};
+
+class FakeSpeaker : public speech::Speaker
+{
+public:
+    explicit FakeSpeaker(QStringList &log)
+        : log_(log)
+    { }
+    void SpeakToMe(const QString &WD) override
+    {
+        log_ << QStringLiteral("speak ") + WD;
+        if (failOn == WD)
+            throw speech::SpeechError(
+                QStringLiteral("音声エンジン fake で読み上げられません: test"));
+    }
+
+    QString failOn;
+
+private:
+    QStringList &log_;
+};
