@@ -16,5 +16,7 @@ int main(int argc, char *argv[])
     TForm1 Form1(QCoreApplication::applicationDirPath(), program, Seams { ui, speaker, random });
     ui.setWindow(&Form1);
     Form1.show();
+    // Without a window manager (a bare X server) nothing else would activate it.
+    Form1.activateWindow();
     return app.exec();
 }
