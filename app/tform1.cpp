@@ -117,10 +117,10 @@ void TForm1::createControls()
     Edit1->setGeometry(152, 300, 109, 26);
     Edit1->setFont(uiFont(11));
 
-    const QWidget *tabOrder[] = { Button1, Button2, Button3, Memo1, Edit1, Button4, button5,
+    QWidget *const tabOrder[] = { Button1, Button2, Button3, Memo1, Edit1, Button4, button5,
         Button6, Button7, Button8, Button9 };
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(const_cast<QWidget *>(tabOrder[i - 1]), const_cast<QWidget *>(tabOrder[i]));
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     const std::pair<QPushButton *, void (TForm1::*)()> clicks[] = {
         { Button1, &TForm1::Button1Click },

@@ -122,11 +122,13 @@ void TForm1::Edit1Change()
         Test3();
     if (Edit1->text().isEmpty())
         return;
-    if (quiz::typedChoice(s) == 0) {
+    // Past this point the field still holds s: Test3 either emptied it or started a
+    // test whose first question emptied it.
+    const int j = quiz::typedChoice(s);
+    if (j == 0) {
         Edit1->setText(QString());
         return;
     }
-    const int j = quiz::typedChoice(Edit1->text());
     judge(Memo1->line(j - 1), state_.EJSWFlg ? 1000 : 2000);
 }
 

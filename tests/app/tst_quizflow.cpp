@@ -48,6 +48,7 @@ private slots:
     void listWithoutDistinctChoicesEndsTest();
     void verdictThatCannotBeSpokenGoesOn();
     void failedSummaryWriteKeepsTestOpen();
+    void closingDuringAPauseEndsTheProgram();
 };
 
 void TestQuizFlow::wholeTestByKeys_data()
@@ -403,6 +404,19 @@ void TestQuizFlow::failedSummaryWriteKeepsTestOpen()
     w.Edit1->clear();
     QTest::keyClicks(w.Edit1, QStringLiteral("a"));
     QCOMPARE(h.state().TK, 1);
+}
+
+void TestQuizFlow::closingDuringAPauseEndsTheProgram()
+{
+    Harness h;
+    h.writeList(listA, Harness::words(12));
+    TForm1 &w = h.start();
+    w.Button1->click();
+    h.ui.onPause = [&](int) { QVERIFY(w.close()); };
+    QTest::keyClicks(w.Edit1, QStringLiteral("1"));
+    // Nothing is asked; the program ends there and then (the fake only records it).
+    QVERIFY(h.ui.entries("ask").isEmpty());
+    QCOMPARE(h.ui.entries("terminate").size(), 1);
 }
 
 QTEST_MAIN(TestQuizFlow)
