@@ -1,0 +1,262 @@
+#include "textcodec.h"
+
+#include "fileerror.h"
+#include "fileio.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <optional>
+
+namespace vocab {
+
+namespace {
+
+using Flag = QStringConverter::Flag;
+
+constexpr QByteArrayView kUtf8Mark = "\xEF\xBB\xBF";
+constexpr QByteArrayView kUtf16LEMark = "\xFF\xFE";
+constexpr QByteArrayView kUtf16BEMark = "\xFE\xFF";
+
+bool isUtf16(FileEncoding encoding)
+{
+    return encoding == FileEncoding::Utf16LE || encoding == FileEncoding::Utf16BE;
+}
+
+QStringConverter::Encoding utfEncoding(FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf16LE:
+        return QStringConverter::Utf16LE;
+    case FileEncoding::Utf16BE:
+        return QStringConverter::Utf16BE;
+    default:
+        return QStringConverter::Utf8;
+    }
+}
+
+struct Decoded
+{
+    QString text;
+    bool clean = false;
+};
+
+Decoded decode(QByteArrayView bytes, FileEncoding encoding)
+{
+    Decoded out;
+    if (encoding == FileEncoding::CodePage) {
+        const QByteArray name = codePageName();
+        QStringDecoder decoder(name.constData(), Flag::Stateless);
+        requireCodePage(decoder);
+        out.text = decoder.decode(bytes);
+        out.clean = !decoder.hasError();
+        return out;
+    }
+    // ConvertInitialBom: the mark has been taken off already, so a second one is text.
+    QStringDecoder decoder(utfEncoding(encoding), Flag::Stateless | Flag::ConvertInitialBom);
+    out.text = decoder.decode(bytes);
+    // Qt's UTF-16 decoder takes a stray last byte without reporting it.
+    out.clean = !decoder.hasError() && !(isUtf16(encoding) && bytes.size() % 2 != 0);
+    return out;
+}
+
+// Start of the next LF at or after `from`, or -1; in UTF-16 only whole code units count.
+qsizetype nextLf(QByteArrayView bytes, qsizetype from, FileEncoding encoding)
+{
+    if (!isUtf16(encoding))
+        return bytes.indexOf('\n', from);
+    const bool le = encoding == FileEncoding::Utf16LE;
+    for (qsizetype i = from; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i + (le ? 0 : 1)] == '\n' && bytes[i + (le ? 1 : 0)] == '\0')
+            return i;
+    }
+    return -1;
+}
+
+// Line of the first byte that does not decode, counting lines at LF from 1. Called only
+// after the whole text has failed to decode.
+int firstBadLine(QByteArrayView bytes, FileEncoding encoding)
+{
+    const qsizetype lfSize = isUtf16(encoding) ? 2 : 1;
+    int line = 1;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype lf = nextLf(bytes, start, encoding);
+        const QByteArrayView part = lf < 0 ? bytes.sliced(start) : bytes.sliced(start, lf - start);
+        if (lf < 0 || !decode(part, encoding).clean)
+            return line;
+        start = lf + lfSize;
+        ++line;
+    }
+}
+
+QString decodeChecked(QByteArrayView bytes, FileEncoding encoding, const QString &fileName)
+{
+    Decoded decoded = decode(bytes, encoding);
+    if (decoded.clean)
+        return std::move(decoded.text);
+    throw FileError(QStringLiteral("%1 の %2 行目は文字コードが正しくありません")
+                        .arg(fileName)
+                        .arg(firstBadLine(bytes, encoding)));
+}
+
+QByteArray questionMark(const QByteArray &codePage)
+{
+    QStringEncoder encoder(codePage.constData(), Flag::Stateless);
+    const QByteArray mark = encoder.encode(u"?");
+    return encoder.hasError() || mark.isEmpty() ? QByteArray("?") : mark;
+}
+
+// Encodes one character at a time; a surrogate pair is one character.
+void encodeByCharacter(
+    QStringView line, const QByteArray &codePage, const QByteArray &question, QByteArray &out)
+{
+    std::optional<QStringEncoder> encoder;
+    encoder.emplace(codePage.constData(), Flag::Stateless);
+    for (qsizetype i = 0; i < line.size();) {
+        const qsizetype n
+            = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate() ? 2
+                                                                                               : 1;
+        const QStringView character = line.sliced(i, n);
+        i += n;
+        if (n == 1 && character[0].isSurrogate()) {
+            out += question;
+            continue;
+        }
+        const QByteArray bytes = encoder->encode(character);
+        if (encoder->hasError()) {
+            out += question;
+            // The error stays set on the encoder, so the next character needs a fresh one.
+            encoder.emplace(codePage.constData(), Flag::Stateless);
+        } else {
+            out += bytes;
+        }
+    }
+}
+
+// Slow path of encodeCodePage: whole lines where they encode cleanly, else characters.
+QByteArray encodeReplacing(const QString &text, const QByteArray &codePage)
+{
+    const QByteArray question = questionMark(codePage);
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype lf = text.indexOf(u'\n', start);
+        const qsizetype end = lf < 0 ? text.size() : lf + 1;
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        start = end;
+        QStringEncoder encoder(codePage.constData(), Flag::Stateless);
+        const QByteArray bytes = encoder.encode(line);
+        if (encoder.hasError())
+            encodeByCharacter(line, codePage, question, out);
+        else
+            out += bytes;
+    }
+    return out;
+}
+
+bool hasOnlyCrLf(const QString &text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && (i + 1 == n || text[i + 1] != u'\n'))
+            return false;
+        if (c == u'\n' && (i == 0 || text[i - 1] != u'\r'))
+            return false;
+    }
+    return true;
+}
+
+// Every CR LF, lone LF and lone CR as CR LF.
+QString withCrLf(const QString &text)
+{
+    if (hasOnlyCrLf(text))
+        return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            out += u"\r\n";
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray codePageName()
+{
+    const QByteArray name = qgetenv("VOKARU_CODEPAGE");
+    return name.isEmpty() ? QByteArrayLiteral("windows-932") : name;
+}
+
+QString decodeCodePage(const QByteArray &bytes, const QString &fileName)
+{
+    return decodeChecked(bytes, FileEncoding::CodePage, fileName);
+}
+
+QByteArray encodeCodePage(const QString &text)
+{
+    const QByteArray name = codePageName();
+    QStringEncoder encoder(name.constData(), Flag::Stateless);
+    requireCodePage(encoder);
+    QByteArray bytes = encoder.encode(text);
+    return encoder.hasError() ? encodeReplacing(text, name) : bytes;
+}
+
+ListText decodeListBytes(const QByteArray &bytes, const QString &fileName)
+{
+    FileEncoding encoding = FileEncoding::CodePage;
+    qsizetype markSize = 0;
+    if (bytes.startsWith(kUtf8Mark)) {
+        encoding = FileEncoding::Utf8;
+        markSize = kUtf8Mark.size();
+    } else if (bytes.startsWith(kUtf16LEMark)) {
+        encoding = FileEncoding::Utf16LE;
+        markSize = kUtf16LEMark.size();
+    } else if (bytes.startsWith(kUtf16BEMark)) {
+        encoding = FileEncoding::Utf16BE;
+        markSize = kUtf16BEMark.size();
+    }
+    return { decodeChecked(QByteArrayView(bytes).sliced(markSize), encoding, fileName), encoding };
+}
+
+QByteArray encodeListBytes(const QString &text, FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf8:
+        return kUtf8Mark.toByteArray() + text.toUtf8();
+    case FileEncoding::Utf16LE:
+        return kUtf16LEMark.toByteArray()
+            + QStringEncoder(QStringConverter::Utf16LE, Flag::Stateless).encode(text);
+    case FileEncoding::Utf16BE:
+        return kUtf16BEMark.toByteArray()
+            + QStringEncoder(QStringConverter::Utf16BE, Flag::Stateless).encode(text);
+    case FileEncoding::CodePage:
+        break;
+    }
+    return encodeCodePage(text);
+}
+
+ListText readListText(const QString &path)
+{
+    ListText list = decodeListBytes(readFileBytes(path), QFileInfo(path).fileName());
+    list.text = withCrLf(list.text);
+    return list;
+}
+
+void writeListText(const QString &path, const QString &text, FileEncoding encoding)
+{
+    writeFileBytes(path, encodeListBytes(withCrLf(text), encoding));
+}
+
+} // namespace vocab

@@ -26,12 +26,22 @@ struct ListText
     FileEncoding encoding = FileEncoding::CodePage;
 };
 
-// Reads path for display. Throws FileError when it is missing, unreadable or (without
-// a mark) not valid in the code page.
+// Reads path for display. Throws FileError when it is missing, unreadable or not valid in
+// its encoding (the code page without a mark).
 ListText readListText(const QString &path);
 
-// Writes text exactly, in encoding, with the mark again for the UTF encodings.
+// Writes text in encoding, with the mark again for the UTF encodings. The text is written
+// exactly, except that a lone LF or lone CR is written as CR LF like every other line break.
 // Atomic; throws FileError.
 void writeListText(const QString &path, const QString &text, FileEncoding encoding);
+
+// The bytes of a whole list file as text: the byte-order mark chooses the encoding (as in
+// readListText) and is dropped; line breaks stay as they are. Throws FileError naming
+// `fileName` and the first line (from 1, counted at LF) that does not decode cleanly.
+ListText decodeListBytes(const QByteArray &bytes, const QString &fileName);
+
+// Text encoded for a list file in encoding, preceded by the byte-order mark for the UTF
+// encodings; line breaks stay as they are.
+QByteArray encodeListBytes(const QString &text, FileEncoding encoding);
 
 } // namespace vocab

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "fileerror.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringEncoder>
+#include <QStringList>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+// Small helpers for the file tests: exact bytes in and out, and write or open failures that
+// stop root too (the tests run as root, whom file permissions do not stop).
+
+inline void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write fixture %s", qPrintable(path));
+}
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    return file.readAll();
+}
+
+// Fixture bytes in the list encodings, made by Qt directly rather than by the code under test.
+inline QByteArray cp932(const QString &text)
+{
+    QStringEncoder encoder("windows-932");
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        qFatal("fixture text not in code page 932");
+    return bytes;
+}
+
+inline QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+inline QByteArray utf16(const QString &text, QStringConverter::Encoding encoding)
+{
+    return QStringEncoder(encoding).encode(text);
+}
+
+// The learner's message of the FileError that f throws.
+template<typename F> QString fileErrorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const vocab::FileError &error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// Names in dir other than . and .., hidden ones included: a failed write must leave no
+// temporary file behind.
+inline QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// While alive, no file of this process can grow past `bytes`: a write beyond fails with
+// "File too large", as on a full device.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit old_ {};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+// While alive, this process cannot open another file ("Too many open files").
+class NoMoreOpenFiles
+{
+public:
+    NoMoreOpenFiles()
+    {
+        const int lowestFree = ::open("/dev/null", O_RDONLY);
+        ::close(lowestFree);
+        getrlimit(RLIMIT_NOFILE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = rlim_t(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~NoMoreOpenFiles() { setrlimit(RLIMIT_NOFILE, &old_); }
+    NoMoreOpenFiles(const NoMoreOpenFiles &) = delete;
+    NoMoreOpenFiles &operator=(const NoMoreOpenFiles &) = delete;
+
+private:
+    rlimit old_ {};
+};

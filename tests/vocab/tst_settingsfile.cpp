@@ -1,0 +1,219 @@
+#include "filefixture.h"
+#include "settingsfile.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <tuple>
+
+using vocab::Settings;
+
+namespace {
+
+auto fields(const Settings &s)
+{
+    return std::make_tuple(s.EJSWFlg, s.TMDFLG, s.onseiFLG, s.GTMS);
+}
+
+Settings makeSettings(bool ejsw, bool tmd, bool onsei, int gtms)
+{
+    Settings s;
+    s.EJSWFlg = ejsw;
+    s.TMDFLG = tmd;
+    s.onseiFLG = onsei;
+    s.GTMS = gtms;
+    return s;
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void read_data();
+    void read();
+    void absentFileChangesNothing_data();
+    void absentFileChangesNothing();
+    void unreadableFileChangesNothing();
+
+    void write_data();
+    void write();
+    void readAfterWrite();
+    void failedWriteKeepsTheOldFile();
+    void folderNamedLikeTheFileRefusesTheWrite();
+
+private:
+    QString path() const { return dir_->filePath("EJSW"); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestSettingsFile::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestSettingsFile::read_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("ejsw");
+    QTest::addColumn<bool>("tmd");
+    QTest::addColumn<bool>("onsei");
+    QTest::addColumn<int>("gtms");
+
+    QTest::newRow("all on") << QByteArray("True,True,True,1\r\n") << true << true << true << 1;
+    QTest::newRow("as written") << QByteArray("False,True,False,10\r\n") << false << true << false
+                                << 10;
+    QTest::newRow("other case is not True")
+        << QByteArray("true,TRUE,True,1\r\n") << false << false << true << 1;
+    QTest::newRow("count other than exactly 1")
+        << QByteArray("True,True,True,01\r\n") << true << true << true << 10;
+    QTest::newRow("count with a space")
+        << QByteArray("True,True,True, 1\r\n") << true << true << true << 10;
+    QTest::newRow("flag with a space")
+        << QByteArray(" True,True,True,1\r\n") << false << true << true << 1;
+    QTest::newRow("two fields only") << QByteArray("True,True\r\n") << true << true << false << 10;
+    QTest::newRow("empty file") << QByteArray() << false << false << false << 10;
+    QTest::newRow("extra fields and lines")
+        << QByteArray("True,False,True,1,x\r\nFalse,False,False,10\r\n") << true << false << true
+        << 1;
+    QTest::newRow("LF only") << QByteArray("True,True,True,1\n") << true << true << true << 1;
+    QTest::newRow("no line break") << QByteArray("True,True,True,1") << true << true << true << 1;
+    QTest::newRow("lone CR dropped")
+        << QByteArray("True,Tr\rue,True,1\r") << true << true << true << 1;
+    QTest::newRow("byte not in the code page")
+        << QByteArray("True,\xA0,True,1\r\n") << true << false << true << 1;
+}
+
+void TestSettingsFile::read()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, ejsw);
+    QFETCH(bool, tmd);
+    QFETCH(bool, onsei);
+    QFETCH(int, gtms);
+
+    writeBytes(path(), file);
+    // Start from the opposite of the expected values, so every field must be set.
+    Settings settings = makeSettings(!ejsw, !tmd, !onsei, gtms == 1 ? 10 : 1);
+    vocab::EJSWGet(settings, path());
+    QCOMPARE(fields(settings), std::make_tuple(ejsw, tmd, onsei, gtms));
+}
+
+void TestSettingsFile::absentFileChangesNothing_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("missing") << false;
+    QTest::newRow("a folder of that name") << true;
+}
+
+void TestSettingsFile::absentFileChangesNothing()
+{
+    QFETCH(bool, folder);
+    if (folder)
+        QVERIFY(QDir(dir_->path()).mkdir("EJSW"));
+
+    for (const Settings &before :
+        { makeSettings(true, false, true, 10), makeSettings(false, true, false, 1) }) {
+        Settings settings = before;
+        vocab::EJSWGet(settings, path());
+        QCOMPARE(fields(settings), fields(before));
+    }
+}
+
+void TestSettingsFile::unreadableFileChangesNothing()
+{
+    writeBytes(path(), "False,False,False,10\r\n");
+    const Settings before = makeSettings(true, true, true, 1);
+    Settings settings = before;
+
+    QString error;
+    {
+        const NoMoreOpenFiles noFiles;
+        error = fileErrorOf([&] { vocab::EJSWGet(settings, path()); });
+    }
+    QCOMPARE(error,
+        QStringLiteral("EJSW を読み込めません。(%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(EMFILE))));
+    QCOMPARE(fields(settings), fields(before));
+}
+
+void TestSettingsFile::write_data()
+{
+    QTest::addColumn<bool>("ejsw");
+    QTest::addColumn<bool>("tmd");
+    QTest::addColumn<bool>("onsei");
+    QTest::addColumn<int>("gtms");
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::newRow("first start") << false << true << false << 1
+                                 << QByteArray("False,True,False,1\r\n");
+    QTest::newRow("all on, ten") << true << true << true << 10
+                                 << QByteArray("True,True,True,10\r\n");
+    QTest::newRow("all off, ten") << false << false << false << 10
+                                  << QByteArray("False,False,False,10\r\n");
+    QTest::newRow("any count but 1 is 10")
+        << true << false << true << 5 << QByteArray("True,False,True,10\r\n");
+    QTest::newRow("count 0") << false << false << true << 0
+                             << QByteArray("False,False,True,10\r\n");
+}
+
+void TestSettingsFile::write()
+{
+    QFETCH(bool, ejsw);
+    QFETCH(bool, tmd);
+    QFETCH(bool, onsei);
+    QFETCH(int, gtms);
+    QFETCH(QByteArray, file);
+
+    // Whatever was there before is replaced.
+    writeBytes(path(), "True,True,True,1,extra\r\nsecond line\r\n");
+    vocab::EJSWPut(makeSettings(ejsw, tmd, onsei, gtms), path());
+    QCOMPARE(readBytes(path()), file);
+}
+
+void TestSettingsFile::readAfterWrite()
+{
+    for (int bits = 0; bits < 16; ++bits) {
+        const Settings written = makeSettings(bits & 1, bits & 2, bits & 4, (bits & 8) ? 10 : 1);
+        vocab::EJSWPut(written, path());
+        Settings read = makeSettings(
+            !written.EJSWFlg, !written.TMDFLG, !written.onseiFLG, written.GTMS == 1 ? 10 : 1);
+        vocab::EJSWGet(read, path());
+        QCOMPARE(fields(read), fields(written));
+    }
+}
+
+void TestSettingsFile::failedWriteKeepsTheOldFile()
+{
+    writeBytes(path(), "True,True,True,1\r\n");
+    QString error;
+    {
+        const FileSizeLimit limit(4);
+        error = fileErrorOf([&] { vocab::EJSWPut(makeSettings(false, false, false, 10), path()); });
+    }
+    QCOMPARE(error,
+        QStringLiteral("EJSW に書き込めません。(%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
+    QCOMPARE(readBytes(path()), QByteArray("True,True,True,1\r\n"));
+    QCOMPARE(entries(dir_->path()), QStringList { "EJSW" });
+}
+
+void TestSettingsFile::folderNamedLikeTheFileRefusesTheWrite()
+{
+    QVERIFY(QDir(dir_->path()).mkdir("EJSW"));
+    const QString error
+        = fileErrorOf([&] { vocab::EJSWPut(makeSettings(true, true, true, 1), path()); });
+    QVERIFY2(error.startsWith("EJSW に書き込めません。("), qPrintable(error));
+    QVERIFY(QFileInfo(path()).isDir());
+    QCOMPARE(entries(dir_->path()), QStringList { "EJSW" });
+}
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
