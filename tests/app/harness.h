@@ -70,6 +70,21 @@ public:
         return *form;
     }
 
+    // Starts a test on a list of twelve words (or `lines`) by its grade button.
+    TForm1 &startTest(const QStringList &lines = words(12))
+    {
+        writeList(TForm1::listNames[0], lines);
+        start();
+        form->Button1->click();
+        return *form;
+    }
+    // Answers the next `count` questions right by typing their line.
+    void answerRight(int count)
+    {
+        for (int q = 0; q < count; ++q)
+            QTest::keyClicks(form->Edit1, QString::number(rightLine()));
+    }
+
     ProgramState &state() { return program->state; }
     vocab::WordTables &tables() { return program->tables; }
 

@@ -230,9 +230,7 @@ void TestQuizFlow::typedTexts()
     QFETCH(QString, text);
     QFETCH(bool, judged);
     Harness h;
-    h.writeList(listA, Harness::words(12));
-    TForm1 &w = h.start();
-    w.Button1->click();
+    TForm1 &w = h.startTest();
     const QString line2 = w.Memo1->line(1);
 
     w.Edit1->insert(text);
@@ -277,9 +275,7 @@ void TestQuizFlow::pressesThatJudgeNothing()
 void TestQuizFlow::inputDuringPauseAnswersNextQuestion()
 {
     Harness h;
-    h.writeList(listA, Harness::words(12));
-    TForm1 &w = h.start();
-    w.Button1->click();
+    TForm1 &w = h.startTest();
 
     bool typed = false;
     h.ui.onPause = [&](int) {
@@ -304,11 +300,8 @@ void TestQuizFlow::inputDuringPauseAnswersNextQuestion()
 void TestQuizFlow::inputAfterTheTenthAnswerSelectsAList()
 {
     Harness h;
-    h.writeList(listA, Harness::words(12));
-    TForm1 &w = h.start();
-    w.Button1->click();
-    for (int q = 1; q < 10; ++q)
-        QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
+    TForm1 &w = h.startTest();
+    h.answerRight(9);
 
     h.ui.onPause = [&](int) { queueKey(w.windowHandle(), Qt::Key_3, QStringLiteral("3")); };
     QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
@@ -325,9 +318,7 @@ void TestQuizFlow::speechOrder()
 {
     Harness h;
     h.writeFile("EJSW", "True,True,True,1\r\n");
-    h.writeList(listA, Harness::words(12));
-    TForm1 &w = h.start();
-    w.Button1->click();
+    TForm1 &w = h.startTest();
     const QString first = w.Label1->text();
     h.ui.log.clear();
     QTest::keyClicks(w.Edit1, QString::number(h.wrongLine()));
@@ -363,9 +354,7 @@ void TestQuizFlow::verdictThatCannotBeSpokenGoesOn()
 {
     Harness h;
     h.writeFile("EJSW", "True,True,True,1\r\n");
-    h.writeList(listA, Harness::words(12));
-    TForm1 &w = h.start();
-    w.Button1->click();
+    TForm1 &w = h.startTest();
     h.speaker.failOn = QStringLiteral("Good!!");
     h.ui.log.clear();
 
@@ -381,11 +370,8 @@ void TestQuizFlow::verdictThatCannotBeSpokenGoesOn()
 void TestQuizFlow::failedSummaryWriteKeepsTestOpen()
 {
     Harness h;
-    h.writeList(listA, Harness::words(12));
-    TForm1 &w = h.start();
-    w.Button1->click();
-    for (int q = 1; q < 10; ++q)
-        QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
+    TForm1 &w = h.startTest();
+    h.answerRight(9);
     // A folder where the list file stands: the write fails, for root too.
     QVERIFY(QFile::remove(h.path(listA + ".dat")));
     QVERIFY(QDir(h.dir.path()).mkdir(listA + ".dat"));
@@ -409,9 +395,7 @@ void TestQuizFlow::failedSummaryWriteKeepsTestOpen()
 void TestQuizFlow::closingDuringAPauseEndsTheProgram()
 {
     Harness h;
-    h.writeList(listA, Harness::words(12));
-    TForm1 &w = h.start();
-    w.Button1->click();
+    TForm1 &w = h.startTest();
     h.ui.onPause = [&](int) { QVERIFY(w.close()); };
     QTest::keyClicks(w.Edit1, QStringLiteral("1"));
     // Nothing is asked; the program ends there and then (the fake only records it).
