@@ -210,18 +210,19 @@ void TForm1::enableAllButtons()
         b->setEnabled(true);
 }
 
-void TForm1::setLabel1(const QString &caption)
+void TForm1::setCaption(QLabel *label, const QString &caption)
 {
-    Label1->setText(caption);
-    Label1->adjustSize();
+    label->setText(caption);
+    label->adjustSize();
 }
 
-void TForm1::setLabel1PointSize(int points)
+void TForm1::setPointSize(QWidget *widget, int points)
 {
-    QFont font = Label1->font();
+    QFont font = widget->font();
     font.setPointSize(points);
-    Label1->setFont(font);
-    Label1->adjustSize();
+    widget->setFont(font);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        label->adjustSize();
 }
 
 void TForm1::setLabelsForDisplay(bool visible)
@@ -263,8 +264,8 @@ void TForm1::FormCreate()
 
 void TForm1::FormActivate()
 {
-    setLabel1PointSize(14);
-    setLabel1(state_.TMDFLG ? testPrompt : displayPrompt);
+    setPointSize(Label1, 14);
+    setCaption(Label1, state_.TMDFLG ? testPrompt : displayPrompt);
     seams_.random.randomize();
     Edit1->setText(QString());
     Edit1->setFocus();
@@ -355,8 +356,7 @@ void TForm1::Tangotesuto(const QString &listName)
     state_.Filename = listName;
     state_.memo1changed = false;
     setLabelsForDisplay(true);
-    Label3->setText(state_.Filename);
-    Label3->adjustSize();
+    setCaption(Label3, state_.Filename);
     state_.stateFlg = 5;
     Edit1->setFocus();
 }

@@ -77,8 +77,9 @@ private:
     QString listPath(const QString &listName) const;
     QList<QPushButton *> gradeButtons() const;
     void enableAllButtons();
-    void setLabel1(const QString &caption);
-    void setLabel1PointSize(int points);
+    // Labels size themselves to their text, as in the designer.
+    static void setCaption(QLabel *label, const QString &caption);
+    static void setPointSize(QWidget *widget, int points);
     void setLabelsForDisplay(bool visible);
     void speak(const QString &text);
     void settingsGet();

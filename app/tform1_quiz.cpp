@@ -14,17 +14,6 @@
 #include <QLocale>
 #include <QPushButton>
 
-namespace {
-
-void setPointSize(QWidget *widget, int points)
-{
-    QFont font = widget->font();
-    font.setPointSize(points);
-    widget->setFont(font);
-}
-
-} // namespace
-
 void TForm1::Test0()
 {
     if (tables_.Hmax < quiz::kQuestions) {
@@ -41,8 +30,8 @@ void TForm1::Test0()
     seams_.random.randomize();
     quiz::drawQuestions(tables_, state_.GTMS, seams_.random);
 
-    setLabel1PointSize(14);
-    setLabel1(QStringLiteral("1,2,3,4 で答えてください！！"));
+    setPointSize(Label1, 14);
+    setCaption(Label1, QStringLiteral("1,2,3,4 で答えてください！！"));
     seams_.ui.pump();
     setPointSize(Memo1, 49);
     for (const char digit : { '3', '2', '1' }) {
@@ -51,7 +40,7 @@ void TForm1::Test0()
         Memo1->clearLines();
     }
     setPointSize(Memo1, 14);
-    setLabel1PointSize(state_.EJSWFlg ? 25 : 18);
+    setPointSize(Label1, state_.EJSWFlg ? 25 : 18);
 
     // From here on the arrow everywhere, over the memo and the answer field too.
     if (QGuiApplication::overrideCursor())
@@ -73,10 +62,10 @@ void TForm1::Test1()
 
     if (state_.EJSWFlg) {
         if (const int points = quiz::englishWordPointSize(tables_.Htango(I, 1)))
-            setLabel1PointSize(points);
-        setLabel1(tables_.Htango(I, 1));
+            setPointSize(Label1, points);
+        setCaption(Label1, tables_.Htango(I, 1));
     } else {
-        setLabel1(tables_.Htango(I, 2));
+        setCaption(Label1, tables_.Htango(I, 2));
     }
 
     if (!quiz::drawDistractors(tables_, state_.EJSWFlg, seams_.random)) {
@@ -84,8 +73,7 @@ void TForm1::Test1()
         return;
     }
     state_.RH = quiz::drawRotation(seams_.random);
-    Label3->setText(quiz::statusLine(state_.Filename, state_.TK, state_.seigoFLG));
-    Label3->adjustSize();
+    setCaption(Label3, quiz::statusLine(state_.Filename, state_.TK, state_.seigoFLG));
     for (const QString &line : quiz::choiceLines(tables_, state_.EJSWFlg, state_.RH))
         Memo1->addLine(line);
 
@@ -102,8 +90,8 @@ void TForm1::Test1()
 void TForm1::abandonTest()
 {
     Memo1->clearLines();
-    setLabel1PointSize(14);
-    setLabel1(testPrompt);
+    setPointSize(Label1, 14);
+    setCaption(Label1, testPrompt);
     enableAllButtons();
     state_.TeststFLG = false;
     Edit1->setFocus();
@@ -177,8 +165,8 @@ void TForm1::judge(const QString &chosenLine, int pauseMs)
 void TForm1::Test2()
 {
     Memo1->clearLines();
-    setLabel1PointSize(14);
-    setLabel1(testPrompt);
+    setPointSize(Label1, 14);
+    setCaption(Label1, testPrompt);
     for (const QString &line : quiz::summaryLines(tables_, state_.HTrue, state_.HFalse, QLocale()))
         Memo1->addLine(line);
     vocab::TangoPut(tables_, listPath(state_.Filename));
