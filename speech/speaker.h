@@ -20,6 +20,9 @@ class Speaker
 {
 public:
     virtual ~Speaker() = default;
+    // Gets the engine ready in the background, so that the first text is heard
+    // sooner. Returns at once.
+    virtual void prepare() { }
     // Speaks WD and returns when it has been spoken (blocks; the window repaints,
     // input is held). Throws SpeechError.
     virtual void SpeakToMe(const QString &WD) = 0;

@@ -1,9 +1,17 @@
-// speechsay ENGINE TEXT...: speaks each TEXT in turn with one TtsSpeaker and prints a
+// speechsay ENGINE TEXT...: speaks each TEXT in turn with one speaker and prints a
 // line per text, "spoken" or the error message. Exits 1 when any text failed.
+// ENGINE is a QTextToSpeech engine name, or "speech-dispatcher" for the client
+// library.
 #include "ttsspeaker.h"
+
+#ifdef VOKARU_HAVE_SPEECHD
+#include "spdspeaker.h"
+#endif
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -13,12 +21,18 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "usage: speechsay ENGINE TEXT...\n";
         return 2;
     }
-    speech::TtsSpeaker speaker(args.at(1));
+    std::unique_ptr<speech::Speaker> speaker;
+#ifdef VOKARU_HAVE_SPEECHD
+    if (args.at(1) == u"speech-dispatcher")
+        speaker = std::make_unique<speech::SpdSpeaker>();
+#endif
+    if (!speaker)
+        speaker = std::make_unique<speech::TtsSpeaker>(args.at(1));
     QTextStream out(stdout);
     int status = 0;
     for (qsizetype i = 2; i < args.size(); ++i) {
         try {
-            speaker.SpeakToMe(args.at(i));
+            speaker->SpeakToMe(args.at(i));
             out << "spoken\n";
         } catch (const speech::SpeechError &error) {
             out << error.message() << '\n';
