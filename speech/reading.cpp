@@ -20,8 +20,8 @@ namespace speech {
 
 namespace {
 
-const std::array<QString, 10> digitNames { u"ゼロ"_s, u"イチ"_s, u"ニ"_s, u"サン"_s,
-    u"ヨン"_s, u"ゴ"_s, u"ロク"_s, u"ナナ"_s, u"ハチ"_s, u"キュウ"_s };
+const std::array<QString, 10> digitNames { u"ゼロ"_s, u"イチ"_s, u"ニ"_s, u"サン"_s, u"ヨン"_s,
+    u"ゴ"_s, u"ロク"_s, u"ナナ"_s, u"ハチ"_s, u"キュウ"_s };
 
 const QString pause = QStringLiteral("、");
 
@@ -52,8 +52,8 @@ bool isSentenceMark(QChar c)
 QString groupReading(int value)
 {
     static const std::array<QString, 10> thousands { QString(), u"セン"_s, u"ニセン"_s,
-        u"サンゼン"_s, u"ヨンセン"_s, u"ゴセン"_s, u"ロクセン"_s, u"ナナセン"_s,
-        u"ハッセン"_s, u"キュウセン"_s };
+        u"サンゼン"_s, u"ヨンセン"_s, u"ゴセン"_s, u"ロクセン"_s, u"ナナセン"_s, u"ハッセン"_s,
+        u"キュウセン"_s };
     static const std::array<QString, 10> hundreds { QString(), u"ヒャク"_s, u"ニヒャク"_s,
         u"サンビャク"_s, u"ヨンヒャク"_s, u"ゴヒャク"_s, u"ロッピャク"_s, u"ナナヒャク"_s,
         u"ハッピャク"_s, u"キュウヒャク"_s };
@@ -108,8 +108,8 @@ std::optional<QString> countedReading(qint64 value, QChar counter)
 {
     if (counter == u'つ' && value >= 1 && value <= 10) {
         static const std::array<QString, 10> native { u"ヒトツ"_s, u"フタツ"_s, u"ミッツ"_s,
-            u"ヨッツ"_s, u"イツツ"_s, u"ムッツ"_s, u"ナナツ"_s, u"ヤッツ"_s,
-            u"ココノツ"_s, u"トオ"_s };
+            u"ヨッツ"_s, u"イツツ"_s, u"ムッツ"_s, u"ナナツ"_s, u"ヤッツ"_s, u"ココノツ"_s,
+            u"トオ"_s };
         return native[value - 1];
     }
     if (counter == u'月' && value >= 1 && value <= 12) {
@@ -199,7 +199,8 @@ private:
         const QByteArray utf8 = text.toUtf8();
         QString reading;
         bool first = true;
-        for (const mecab_node_t *node = mecab_sparse_tonode2(tagger_, utf8.constData(), utf8.size());
+        for (const mecab_node_t *node
+             = mecab_sparse_tonode2(tagger_, utf8.constData(), utf8.size());
              node; node = node->next) {
             if (node->stat != MECAB_NOR_NODE && node->stat != MECAB_UNK_NODE)
                 continue;

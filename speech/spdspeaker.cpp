@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace speech {
@@ -98,8 +99,8 @@ void closeConnection(SPDConnection *connection, size_t clientId)
 }
 
 // Opens and sets up a connection; on failure returns null and sets reason.
-SPDConnection *openConnection(const std::shared_ptr<SpdChannel> &channel, size_t &clientId,
-    QString &reason)
+SPDConnection *openConnection(
+    const std::shared_ptr<SpdChannel> &channel, size_t &clientId, QString &reason)
 {
     char *error = nullptr;
     SPDConnection *connection
@@ -160,8 +161,8 @@ void openInBackground(std::shared_ptr<SpdChannel> channel)
 
 // Waits, user input held, until done() holds or the limit has passed; wake is set to
 // a function that the reports call to have done() checked again.
-bool waitUntil(const std::function<bool()> &done, std::function<void()> &wake,
-    std::chrono::milliseconds limit)
+bool waitUntil(
+    const std::function<bool()> &done, std::function<void()> &wake, std::chrono::milliseconds limit)
 {
     if (done())
         return true;
@@ -183,9 +184,66 @@ bool waitUntil(const std::function<bool()> &done, std::function<void()> &wake,
 
 // How long opening the connection may take, starting the daemon included.
 constexpr std::chrono::milliseconds openLimit = std::chrono::seconds(30);
+// How long a request (set the language, say a text) may wait for the daemon's reply.
+constexpr std::chrono::milliseconds commandLimit = std::chrono::seconds(10);
 // How long a message may wait for its start: synthesis of the first words and the
 // opening of the sound device.
 constexpr std::chrono::milliseconds beginLimit = std::chrono::seconds(10);
+
+// Runs a request on the channel's connection and waits for its result, user input
+// held; nothing when it did not return in time, and the connection is then given up.
+std::optional<int> command(const std::shared_ptr<SpdChannel> &owner, std::function<void()> &wake,
+    std::function<int(SPDConnection *)> run)
+{
+    // Every request waits for the daemon's reply, and a daemon whose output module
+    // hangs may never give one: the request runs on a thread of its own, so that the
+    // window never waits for it without a bound.
+    struct Call
+    {
+        std::mutex mutex;
+        bool done = false;
+        bool abandoned = false;
+        int result = 0;
+    };
+    const auto call = std::make_shared<Call>();
+    SPDConnection *connection = owner->active;
+    const size_t clientId = owner->activeClient;
+    const std::weak_ptr<SpdChannel> channel = owner;
+    std::thread([call, connection, clientId, channel, run = std::move(run)] {
+        const int result = run(connection);
+        bool abandoned = false;
+        {
+            const std::lock_guard lock(call->mutex);
+            call->done = true;
+            call->result = result;
+            abandoned = call->abandoned;
+        }
+        if (abandoned)
+            closeConnection(connection, clientId);
+        else if (const auto alive = channel.lock())
+            alive->post([channel] {
+                if (const auto again = channel.lock(); again && again->onOpened)
+                    again->onOpened();
+            });
+    }).detach();
+    const auto done = [&] {
+        const std::lock_guard lock(call->mutex);
+        return call->done;
+    };
+    if (waitUntil(done, wake, commandLimit))
+        return call->result;
+    {
+        const std::lock_guard lock(call->mutex);
+        if (!call->done) {
+            // The thread still uses the connection; it closes it when it returns.
+            call->abandoned = true;
+            unregisterClient(clientId);
+            owner->active = nullptr;
+            return std::nullopt;
+        }
+    }
+    return call->result;
+}
 
 } // namespace
 
@@ -270,20 +328,28 @@ void SpdSpeaker::SpeakToMe(const QString &WD)
     waitForConnection();
     const bool japanese = isJapaneseText(WD);
     const QString language = japanese ? QStringLiteral("ja") : QStringLiteral("en");
-    if (language != language_) {
-        if (spd_set_language(channel_->active, language.toUtf8().constData()) != 0) {
-            dropConnection();
-            fail(QStringLiteral("デーモンとの接続が切れました"));
-        }
-        language_ = language;
+    const QByteArray setLanguage = language == language_ ? QByteArray() : language.toUtf8();
+    const QByteArray ssml = (japanese ? japaneseSsml(kanaReading(WD)) : plainSsml(WD)).toUtf8();
+    const std::optional<int> message
+        = command(channel_, wake_, [setLanguage, ssml](SPDConnection *connection) {
+              if (!setLanguage.isEmpty()
+                  && spd_set_language(connection, setLanguage.constData()) != 0)
+                  return -1;
+              return spd_say(connection, SPD_MESSAGE, ssml.constData());
+          });
+    if (!message) {
+        begun_.clear();
+        ended_.clear();
+        fail(QStringLiteral("%1 秒たってもデーモンが応答しません")
+                 .arg(std::chrono::duration_cast<std::chrono::seconds>(commandLimit).count()));
     }
-    const QString ssml = japanese ? japaneseSsml(kanaReading(WD)) : plainSsml(WD);
-    const int message = spd_say(channel_->active, SPD_MESSAGE, ssml.toUtf8().constData());
-    if (message < 0) {
+    if (*message < 0) {
         dropConnection();
-        fail(QStringLiteral("デーモンが読み上げを受け付けません"));
+        fail(QStringLiteral(
+            "デーモンが読み上げを受け付けません（接続が切れたか、デーモンが止まりました）"));
     }
-    waitForEnd(message, WD);
+    language_ = language;
+    waitForEnd(*message, WD);
 }
 
 void SpdSpeaker::waitForEnd(int message, const QString &text)
@@ -296,12 +362,16 @@ void SpdSpeaker::waitForEnd(int message, const QString &text)
     begun_.remove(message);
     if (ended_.remove(message))
         return;
-    spd_cancel(channel_->active);
+    // Closing the connection ends the message too, and needs no reply from a daemon
+    // that may be stuck; the next text opens a new one.
+    dropConnection();
     if (!started) {
-        fail(QStringLiteral("%1 秒たっても読み上げが始まりません（音を出す装置か出力モジュールが使えません）")
+        fail(QStringLiteral("%1 秒たっても読み上げが始まりません（出力モジュールが動きません）")
                  .arg(std::chrono::duration_cast<std::chrono::seconds>(beginLimit).count()));
     }
-    fail(QStringLiteral("%1 秒たっても読み上げが終わりません")
+    fail(QStringLiteral("%1 "
+                        "秒たっても読み上げが終わりません（音を出す装置が使えないか、出力モジュール"
+                        "が止まっています）")
              .arg(std::chrono::ceil<std::chrono::seconds>(speakingTimeLimit(text)).count()));
 }
 
@@ -317,7 +387,8 @@ void SpdSpeaker::dropConnection()
 
 void SpdSpeaker::fail(const QString &reason)
 {
-    throw SpeechError(QStringLiteral("音声エンジン %1 で読み上げられません: %2").arg(engineName, reason));
+    throw SpeechError(
+        QStringLiteral("音声エンジン %1 で読み上げられません: %2").arg(engineName, reason));
 }
 
 } // namespace speech

@@ -11,7 +11,9 @@ namespace speech {
 class SpeechError : public std::runtime_error
 {
 public:
-    explicit SpeechError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit SpeechError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    { }
     QString message() const { return QString::fromUtf8(what()); }
 };
 
