@@ -26,14 +26,11 @@ export QT_QPA_PLATFORM=offscreen
 
 measure=build/tests/speech/speechmeasure
 work=$(mktemp -d)
-runs=0
 trap 'for pid in "$work"/run-*/speech-dispatcher/pid/*.pid; do [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null; done; rm -rf "$work"' EXIT
 
 # fresh_runtime: prints a new runtime folder, where no daemon runs yet.
 fresh_runtime() {
-    runs=$((runs + 1))
-    mkdir -m 700 "$work/run-$runs"
-    echo "$work/run-$runs"
+    mktemp -d "$work/run-XXXXXX"
 }
 # start_daemon DIR: starts speech-dispatcher in DIR and waits until it answers.
 start_daemon() {
@@ -42,9 +39,12 @@ start_daemon() {
     XDG_RUNTIME_DIR="$1" spd-say -w "" >/dev/null 2>&1 || true
 }
 stop_daemon() {
-    local pid="$1/speech-dispatcher/pid/speech-dispatcher.pid"
-    if [ -f "$pid" ]; then kill "$(cat "$pid")" 2>/dev/null || true; fi
-    sleep 0.5
+    local file="$1/speech-dispatcher/pid/speech-dispatcher.pid" pid
+    [ -f "$file" ] || return 0
+    pid=$(cat "$file")
+    kill "$pid" 2>/dev/null || return 0
+    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.2; done
+    kill -9 "$pid" 2>/dev/null || true
 }
 
 # A program folder as a learner's, with speech on.

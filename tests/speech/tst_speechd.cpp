@@ -9,6 +9,9 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -62,15 +65,16 @@ QStringList speakAlone(const QTemporaryDir &runtime, const QStringList &texts,
     return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// Ends the daemon that a speakAlone run started, if any.
+// Ends the daemon that a speakAlone run started, if any. One without sound waits for
+// its output module for good when asked to end, so it is killed.
 void stopDaemon(const QTemporaryDir &runtime)
 {
     QFile pidFile(runtime.filePath(u"speech-dispatcher/pid/speech-dispatcher.pid"_s));
     if (!pidFile.open(QIODevice::ReadOnly))
         return;
-    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+    const pid_t pid = pidFile.readAll().trimmed().toInt();
     if (pid > 0)
-        QProcess::execute(u"kill"_s, { QString::number(pid) });
+        ::kill(pid, SIGKILL);
 }
 
 } // namespace
