@@ -26,7 +26,24 @@ export QT_QPA_PLATFORM=offscreen
 
 measure=build/tests/speech/speechmeasure
 work=$(mktemp -d)
-trap 'for pid in "$work"/run-*/speech-dispatcher/pid/*.pid; do [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null; done; rm -rf "$work"' EXIT
+sink_module=
+cleanup() {
+    for pid in "$work"/run-*/speech-dispatcher/pid/*.pid; do
+        [ -f "$pid" ] && kill -9 "$(cat "$pid")" 2>/dev/null
+    done
+    rm -rf "$work"
+    [ -n "$sink_module" ] && pactl unload-module "$sink_module"
+    return 0
+}
+trap cleanup EXIT
+
+# Timings are taken on a silent sink of their own, so that other programs' sound on
+# the default sink does not count.
+own_sink() {
+    [ -n "$sink_module" ] && return 0
+    sink_module=$(pactl load-module module-null-sink sink_name=vokaru_measure)
+    export PULSE_SINK=vokaru_measure VOKARU_MEASURE_SOURCE=vokaru_measure.monitor
+}
 
 # fresh_runtime: prints a new runtime folder, where no daemon runs yet.
 fresh_runtime() {
@@ -76,6 +93,7 @@ run_kanji() {
 
 run_start() {
     echo "== Start to first prompt heard (seconds; three runs each)"
+    own_sink
     for state in "not running" "running"; do
         for _ in 1 2 3; do
             dir=$(fresh_runtime)
@@ -95,6 +113,7 @@ run_start() {
 
 run_answer() {
     echo "== Key press of an answer to the next question's word heard"
+    own_sink
     dir=$(fresh_runtime)
     XDG_RUNTIME_DIR="$dir" "$measure" answer "$prog" 5 2>/dev/null
     stop_daemon "$dir"

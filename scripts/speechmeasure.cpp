@@ -48,6 +48,13 @@ double now()
     return monotonic().nsecsElapsed() / 1e9;
 }
 
+// The source that records the silent sink: VOKARU_MEASURE_SOURCE, or null.monitor.
+QString monitor()
+{
+    const QString source = qEnvironmentVariable("VOKARU_MEASURE_SOURCE");
+    return source.isEmpty() ? QStringLiteral("null.monitor") : source;
+}
+
 // Stretches of sound on the silent sink, timed on arrival: a stretch ends after
 // 250 ms below the noise floor.
 class SoundWatch
@@ -63,7 +70,7 @@ public:
     {
         QObject::connect(&parec_, &QProcess::readyReadStandardOutput, [this] { read(); });
         parec_.start(QStringLiteral("parec"),
-            { QStringLiteral("--device=null.monitor"), QStringLiteral("--raw"),
+            { QStringLiteral("--device=") + monitor(), QStringLiteral("--raw"),
                 QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(rate),
                 QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10") });
         if (!parec_.waitForStarted(5000)) {
