@@ -309,11 +309,14 @@ int answer(const QString &programDir, int count)
         const double total = s[next].start - key;
         const double verdictLength = verdict.end - verdict.start;
         out << QStringLiteral(
-            "key to next word %1 s, verdict heard %2 s, pause %3 s, beyond: %4 s\n")
+            "key to next word %1 s, verdict heard %2 s, pause %3 s, beyond: %4 s (key to "
+            "verdict heard %5 s, verdict end to next word less the pause %6 s)\n")
                    .arg(total, 0, 'f', 3)
                    .arg(verdictLength, 0, 'f', 3)
                    .arg(pauseMs / 1000.0, 0, 'f', 3)
-                   .arg(total - verdictLength - pauseMs / 1000.0, 0, 'f', 3);
+                   .arg(total - verdictLength - pauseMs / 1000.0, 0, 'f', 3)
+                   .arg(verdict.start - key, 0, 'f', 3)
+                   .arg(s[next].start - verdict.end - pauseMs / 1000.0, 0, 'f', 3);
         out.flush();
     }
     out.flush();

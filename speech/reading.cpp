@@ -234,8 +234,9 @@ private:
 
 Tagger &tagger()
 {
-    static Tagger instance;
-    return instance;
+    // Never destroyed: a thread may still be reading when the program ends.
+    static Tagger *const instance = new Tagger;
+    return *instance;
 }
 #endif
 

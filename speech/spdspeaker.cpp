@@ -139,7 +139,6 @@ void openInBackground(std::shared_ptr<SpdChannel> channel)
     size_t clientId = 0;
     QString reason;
     SPDConnection *connection = openConnection(channel, clientId, reason);
-    prepareReading();
     bool abandoned = false;
     {
         const std::lock_guard lock(channel->mutex);
@@ -294,6 +293,8 @@ void SpdSpeaker::prepare()
     static std::once_flag ignorePipe;
     std::call_once(ignorePipe, [] { std::signal(SIGPIPE, SIG_IGN); });
     std::thread(openInBackground, channel_).detach();
+    // The dictionary loads meanwhile, on a thread of its own.
+    std::thread(prepareReading).detach();
 }
 
 void SpdSpeaker::waitForConnection()
