@@ -52,6 +52,7 @@ private slots:
     void defaultTargetInstalls();
     void install_data();
     void install();
+    void relativeTargetIsMadeAbsolute();
     void refusedTarget_data();
     void refusedTarget();
     void launcherFailureKeepsWindowOpen();
@@ -222,6 +223,24 @@ void TestMainInstaller::install()
     verifyInstalled(src.path(), target);
     QCOMPARE(readFile(target + QStringLiteral("/notes.txt")),
         existing ? QByteArray("mine") : QByteArray());
+    QVERIFY(!form.isVisible());
+}
+
+// A relative target is taken from the current folder, and the launcher gets the absolute
+// path, so that it starts the program from anywhere.
+void TestMainInstaller::relativeTargetIsMadeAbsolute()
+{
+    QTemporaryDir src, tmp;
+    makeSource(src.path(), "v1");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tmp.path()));
+    TForm1 form(recorder);
+
+    runInstall(form, src.path(), QStringLiteral("Vokaru"));
+    QVERIFY(QDir::setCurrent(before));
+
+    QVERIFY(errors.isEmpty());
+    verifyInstalled(src.path(), tmp.filePath(QStringLiteral("Vokaru")));
     QVERIFY(!form.isVisible());
 }
 
