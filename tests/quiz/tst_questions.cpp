@@ -74,6 +74,8 @@ private slots:
     void rotationPutsTheAnswerOnItsLine();
     void englishPointSize_data();
     void englishPointSize();
+    void fittedPointSize_data();
+    void fittedPointSize();
     void typedChoice_data();
     void typedChoice();
     void formatGeneral_data();
@@ -237,6 +239,28 @@ void TestQuestions::englishPointSize()
     QFETCH(int, length);
     QFETCH(int, points);
     QCOMPARE(quiz::englishWordPointSize(QString(length, QLatin1Char('x'))), points);
+}
+
+void TestQuestions::fittedPointSize_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<int>("fitted");
+    // The word is 20 pixels wide per point.
+    QTest::newRow("fits exactly at 25") << 25 << 500 << 25;
+    QTest::newRow("one pixel short at 25") << 25 << 499 << 24;
+    QTest::newRow("fits at 18") << 18 << 400 << 18;
+    QTest::newRow("shrinks from 20 to 12") << 20 << 259 << 12;
+    QTest::newRow("fits just at 8") << 25 << 160 << 8;
+    QTest::newRow("too long even at 8") << 25 << 100 << 8;
+}
+
+void TestQuestions::fittedPointSize()
+{
+    QFETCH(int, points);
+    QFETCH(int, room);
+    QFETCH(int, fitted);
+    QCOMPARE(quiz::fittedPointSize(points, room, [](int size) { return 20 * size; }), fitted);
 }
 
 void TestQuestions::typedChoice_data()
