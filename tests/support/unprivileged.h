@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -39,10 +41,21 @@ inline UnprivilegedRun runAsNobody(const QStringList &functions)
         run.skipped = QStringLiteral("privileges cannot be dropped here");
         return run;
     }
+    // A copy of this program in a folder open to everyone: the build folder may lie where
+    // nobody cannot reach it (under /root, say).
+    QTemporaryDir place;
+    const QString program = place.filePath(QStringLiteral("unprivileged-test"));
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    if (!place.isValid() || !QFile::copy(QCoreApplication::applicationFilePath(), program)
+        || !QFile::setPermissions(place.path(), open) || !QFile::setPermissions(program, open)) {
+        run.skipped = QStringLiteral("the test program cannot be copied for nobody");
+        return run;
+    }
     QProcess child;
+    child.setWorkingDirectory(place.path());
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        setpriv, drop + QStringList { QCoreApplication::applicationFilePath() } + functions);
+    child.start(setpriv, drop + QStringList { program } + functions);
     run.passed = child.waitForFinished(240000) && child.exitStatus() == QProcess::NormalExit
         && child.exitCode() == 0;
     run.output = QString::fromLocal8Bit(child.readAll());
