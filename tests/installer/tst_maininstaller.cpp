@@ -1,5 +1,6 @@
 #include "maininstaller.h"
 #include "testfiles.h"
+#include "unprivileged.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -58,6 +59,7 @@ private slots:
     void launcherFailureKeepsWindowOpen();
     void secondRunReplacesEverything();
     void closeCopiesNothing();
+    void permissionsAsUnprivilegedUser();
 
 private:
     // Types target into a fresh window whose source is source, presses Install.
@@ -335,6 +337,13 @@ void TestMainInstaller::closeCopiesNothing()
     QVERIFY(!form.isVisible());
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!QFileInfo::exists(desktopEntry()));
+}
+
+// The installs again as nobody, who needs the unlock to replace a read-only earlier copy.
+void TestMainInstaller::permissionsAsUnprivilegedUser()
+{
+    VERIFY_AS_NOBODY(QStringLiteral("install"), QStringLiteral("secondRunReplacesEverything"),
+        QStringLiteral("refusedTarget"));
 }
 
 QTEST_MAIN(TestMainInstaller)
