@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -152,8 +152,12 @@ void TestFileCopy::failureAfterOpenKeepsTheEarlierCopy()
 
     bool copied = true;
     {
-        const std::unique_ptr<FailingReads> reads(read ? new FailingReads : nullptr);
-        const std::unique_ptr<FailingCommit> commit(read ? nullptr : new FailingCommit);
+        std::optional<FailingReads> reads;
+        std::optional<FailingCommit> commit;
+        if (read)
+            reads.emplace();
+        else
+            commit.emplace();
         copied = installer::copyFile(
             src.filePath(QStringLiteral("a.dat")), dst.filePath(QStringLiteral("a.dat")));
     }

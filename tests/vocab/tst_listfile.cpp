@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -418,8 +419,12 @@ void TestListFile::failureAfterOpen()
 
     QString error;
     {
-        const std::unique_ptr<FailingReads> reads(read ? new FailingReads : nullptr);
-        const std::unique_ptr<FailingCommit> commit(read ? nullptr : new FailingCommit);
+        std::optional<FailingReads> reads;
+        std::optional<FailingCommit> commit;
+        if (read)
+            reads.emplace();
+        else
+            commit.emplace();
         error = fileErrorOf([&] { vocab::TangoGet(*tables_, listPath()); });
     }
     QVERIFY2(error.startsWith(read ? QStringLiteral("中学1年.dat を読み込めません。(")
