@@ -29,13 +29,11 @@ QString sortedText(const QString &text, const QLocale &locale)
 {
     QStringList lines = splitLines(text);
     if (lines.size() >= 2) {
-        // Empty lines go first by rule, not by the collation: a line of characters that
-        // the collation ignores would otherwise compare equal to an empty one.
-        const auto rest = std::partition(
-            lines.begin(), lines.end(), [](const QString &line) { return line.isEmpty(); });
+        // QCollator puts an empty text before every other, even one of characters the
+        // collation ignores, so empty lines come first.
         QCollator collator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::sort(rest, lines.end(),
+        std::sort(lines.begin(), lines.end(),
             [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     }
     QString out;

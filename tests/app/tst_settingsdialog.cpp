@@ -175,6 +175,9 @@ void TestSettingsDialog::eachButton()
     h.state().onseiFLG = speechBefore;
     spoilSettingsFile(h);
     w.Label1->setText(QStringLiteral("before"));
+    QFont questionFont = w.Label1->font();
+    questionFont.setPointSize(25);
+    w.Label1->setFont(questionFont);
     w.Label3->setText(QStringLiteral("before"));
     w.Memo1->addLine(QStringLiteral("kept unless the mode changes"));
     h.state().memo1changed = false;
@@ -270,8 +273,24 @@ void TestSettingsDialog::modeSwitchesBothWays()
     QTest::keyClicks(w.Memo1, QStringLiteral("x"));
     QTest::keyClicks(w.Edit1, QStringLiteral("word"));
 
-    QVERIFY(pressInSettings(w, &TForm2::Button3));
+    // The direction: the edits stay in the memo and can still be saved to their list.
+    QVERIFY(pressInSettings(w, &TForm2::Button2));
     QCOMPARE(h.ui.entries("ask").size(), 1);
+    QVERIFY(w.Edit1->text().isEmpty());
+    QVERIFY(w.Label3->text().isEmpty());
+    QCOMPARE(h.state().stateFlg, 3);
+    QVERIFY(w.Memo1->text().startsWith(QStringLiteral("xword01")));
+    QVERIFY(w.Label4->isVisible());
+    QTest::mouseClick(w.Label4, Qt::LeftButton);
+    QVERIFY(h.readFile(listA + ".dat").startsWith("xword01"));
+
+    // The list again, edited, and a search text; then the mode.
+    w.Button1->click();
+    QCOMPARE(h.state().stateFlg, 5);
+    QTest::keyClicks(w.Memo1, QStringLiteral("y"));
+    QTest::keyClicks(w.Edit1, QStringLiteral("word"));
+    QVERIFY(pressInSettings(w, &TForm2::Button3));
+    QCOMPARE(h.ui.entries("ask").size(), 2);
     QCOMPARE(w.Label1->text(), TForm1::testPrompt);
     QCOMPARE(w.Label3->text(), listA + QStringLiteral(" 0/10"));
     QVERIFY(!w.Label4->isVisible() && !w.Label5->isVisible() && !w.label6->isVisible());
