@@ -30,10 +30,11 @@ QString sortedText(const QString &text, const QLocale &locale)
     QStringList lines = splitLines(text);
     if (lines.size() >= 2) {
         // QCollator puts an empty text before every other, even one of characters the
-        // collation ignores, so empty lines come first.
+        // collation ignores, so empty lines come first. A merge sort stays inside the list
+        // even should the collation ever answer inconsistently.
         QCollator collator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::sort(lines.begin(), lines.end(),
+        std::stable_sort(lines.begin(), lines.end(),
             [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     }
     QString out;
