@@ -2,6 +2,7 @@
 #include "harness.h"
 #include "settingsdriver.h"
 
+#include <QScrollBar>
 #include <QStandardPaths>
 
 namespace {
@@ -290,9 +291,13 @@ void TestDisplayMode::wholeRound()
     QCOMPARE(w.Memo1->line(0), QStringLiteral("word01,意味01,0"));
     QCOMPARE(w.Memo1->line(11), QStringLiteral("word12,意味12,0"));
 
+    QCOMPARE(w.Memo1->verticalScrollBar()->value(), 0);
     QTest::keyClicks(w.Edit1, QStringLiteral("word12"));
     click(w.label6);
     QCOMPARE(selected(w), QStringLiteral("word12"));
+    // The last line is below the memo's view: the search scrolls it into sight.
+    QVERIFY(w.Memo1->verticalScrollBar()->value() > 0);
+    QVERIFY(w.Memo1->viewport()->rect().contains(w.Memo1->cursorRect()));
 
     // Closing with unsaved edits asks first.
     h.ui.answers = { UiPorts::No };
