@@ -25,7 +25,8 @@ struct Seams
 };
 
 // The main window. Its handlers are split by subsystem: the window and list dispatch
-// here and in tform1.cpp, the test's steps in tform1_quiz.cpp.
+// here and in tform1.cpp, the test's steps in tform1_quiz.cpp, display mode in
+// tform1_viewer.cpp, the settings button in tform1_settings.cpp.
 class TForm1 : public QWidget
 {
 public:
@@ -56,9 +57,21 @@ public:
     // The test.
     void Test0();
     void Test1();
+    // Shows the word asked in Label1: at the size its length gives (English shown) or the
+    // size the countdown set (Japanese shown), lowered a point at a time where the word
+    // would not fit the window with Label1's left margin on both sides, down to 8 points.
+    void showQuestionWord(const QString &word);
     void Edit1Change();
     void Memo1MouseDown(Qt::MouseButton button, int y);
     void Test2();
+
+    // Display mode.
+    void Label4Click();
+    void Label5Click();
+    void label6Click();
+
+    // The settings dialog (blocks while it is open).
+    void Button7Click();
 
     // The controls, named as in the designer.
     QPushButton *Button1, *Button2, *Button3, *Button4, *button5, *Button6, *Button8, *Button9;
@@ -92,6 +105,8 @@ private:
     ProgramState &state_;
     vocab::WordTables &tables_;
     Seams seams_;
+    // The size the question rules give Label1, before a long word is fitted to the window.
+    int questionPoints_ = 25;
     bool activated_ = false;
     int handlerDepth_ = 0;
 };

@@ -9,7 +9,7 @@ packages=(
     speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev pulseaudio pulseaudio-utils
     libmecab-dev mecab mecab-ipadic-utf8 pkg-config
     libgl-dev libbenchmark-dev fonts-noto-cjk
-    xvfb xauth x11-apps
+    xvfb xauth x11-apps netpbm xdotool
 )
 
 missing=()
