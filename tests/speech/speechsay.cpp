@@ -1,7 +1,8 @@
 // speechsay ENGINE TEXT...: speaks each TEXT in turn with one speaker and prints a
 // line per text, "spoken" or the error message. Exits 1 when any text failed.
 // ENGINE is a QTextToSpeech engine name, or "speech-dispatcher" for the client
-// library.
+// library. The argument "@kill-daemon" kills the speech-dispatcher of
+// $XDG_RUNTIME_DIR instead of speaking, and prints "killed".
 #include "ttsspeaker.h"
 
 #ifdef VOKARU_HAVE_SPEECHD
@@ -9,9 +10,30 @@
 #endif
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTest>
 #include <QTextStream>
 
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
+
+namespace {
+
+bool killDaemon()
+{
+    QFile pidFile(qEnvironmentVariable("XDG_RUNTIME_DIR")
+        + QStringLiteral("/speech-dispatcher/pid/speech-dispatcher.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = pidFile.readAll().trimmed().toInt();
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+        return false;
+    // Gone once it can no longer be signalled (init reaps it).
+    return QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, 5000);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -31,6 +53,11 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     int status = 0;
     for (qsizetype i = 2; i < args.size(); ++i) {
+        if (args.at(i) == u"@kill-daemon") {
+            out << (killDaemon() ? "killed\n" : "not killed\n");
+            out.flush();
+            continue;
+        }
         try {
             speaker->SpeakToMe(args.at(i));
             out << "spoken\n";

@@ -18,6 +18,7 @@ namespace {
 
 const QString prompt = u"どの学年の単語テストをしますか？"_s;
 const QString errorStart = u"音声エンジン speech-dispatcher で読み上げられません: "_s;
+QString soundServer; // the running sound server's address, from pactl
 
 // Counts the key presses and update requests that reach it.
 class CountingWindow : public QWindow
@@ -53,6 +54,8 @@ QStringList speakAlone(const QTemporaryDir &runtime, const QStringList &texts,
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    // Clients look for the sound server in the runtime folder unless told where it is.
+    env.insert(u"PULSE_SERVER"_s, soundServer);
     for (const auto &[name, value] : environment)
         env.insert(name, value);
     process.setProcessEnvironment(env);
@@ -90,6 +93,7 @@ private slots:
     void verdictsBlock();
     void tenTextsAlternatingLanguages();
     void holdsInputWhileSpeaking();
+    void daemonGoneMidway();
     void daemonCannotStart();
     void noSoundServer();
 
@@ -103,6 +107,12 @@ void TestSpeechd::initTestCase()
     pactl.start(u"pactl"_s, { u"info"_s });
     const bool running = pactl.waitForFinished(10'000) && pactl.exitStatus() == QProcess::NormalExit
         && pactl.exitCode() == 0;
+    for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(u"Server String: "))
+            soundServer = line.mid(15).trimmed();
+    }
+    if (soundServer.startsWith(u'/'))
+        soundServer.prepend(u"unix:"_s);
     if (!running)
         QFAIL("No PulseAudio server runs. Run scripts/test.sh, or start a silent one with: "
               "pulseaudio -D --exit-idle-time=-1 -n --load=\"module-null-sink sink_name=null\" "
@@ -164,6 +174,23 @@ void TestSpeechd::holdsInputWhileSpeaking()
 
     // Held, not lost: the key arrives once the event loop runs again.
     QTRY_COMPARE(window.keyPresses, 1);
+}
+
+void TestSpeechd::daemonGoneMidway()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    // The daemon dies between two texts: the next text fails with the reason, the one
+    // after it starts a new daemon and is spoken.
+    const QStringList lines
+        = speakAlone(runtime, { u"a"_s, u"@kill-daemon"_s, u"b"_s, u"c"_s }, {});
+    stopDaemon(runtime);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], u"spoken"_s);
+    QCOMPARE(lines[1], u"killed"_s);
+    QVERIFY2(lines[2].startsWith(errorStart + u"デーモンが読み上げを受け付けません"_s),
+        qPrintable(lines[2]));
+    QCOMPARE(lines[3], u"spoken"_s);
 }
 
 void TestSpeechd::daemonCannotStart()
