@@ -77,7 +77,10 @@ run_texts() {
     for shard in 0 1 2; do
         dir=$(fresh_runtime)
         dirs+=("$dir")
-        XDG_RUNTIME_DIR="$dir" "$measure" texts data "$shard" 3 >"$work/texts-$shard.txt" 2>&1 &
+        # A session of its own: the daemon's output modules join the speaker's process
+        # group, which must not be ended with the caller's.
+        XDG_RUNTIME_DIR="$dir" setsid "$measure" texts data "$shard" 3 \
+            >"$work/texts-$shard.txt" 2>&1 </dev/null &
         pids+=($!)
     done
     for pid in "${pids[@]}"; do wait "$pid" || true; done
