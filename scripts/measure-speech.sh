@@ -77,8 +77,8 @@ run_texts() {
     for shard in 0 1 2; do
         dir=$(fresh_runtime)
         dirs+=("$dir")
-        # A session of its own: the daemon's output modules join the speaker's process
-        # group, which must not be ended with the caller's.
+        # A session of its own: the output modules of a daemon stay in the process group
+        # of the program that started it, which must not end with the caller's.
         XDG_RUNTIME_DIR="$dir" setsid "$measure" texts data "$shard" 3 \
             >"$work/texts-$shard.txt" 2>&1 </dev/null &
         pids+=($!)
