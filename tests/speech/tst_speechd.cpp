@@ -96,8 +96,10 @@ private slots:
     void daemonGoneMidway();
     void daemonCannotStart();
     void noSoundServer();
+    void cleanupTestCase();
 
 private:
+    QTemporaryDir runtime_;
     speech::SpdSpeaker speaker_;
 };
 
@@ -117,6 +119,11 @@ void TestSpeechd::initTestCase()
         QFAIL("No PulseAudio server runs. Run scripts/test.sh, or start a silent one with: "
               "pulseaudio -D --exit-idle-time=-1 -n --load=\"module-null-sink sink_name=null\" "
               "--load=module-native-protocol-unix");
+    // A daemon of this test's own: texts of other programs on a shared one would queue
+    // before this test's and lengthen what it times. (Read at the first connection.)
+    QVERIFY(runtime_.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    qputenv("PULSE_SERVER", soundServer.toLocal8Bit());
     speaker_.prepare();
     // An empty text goes to the engine too, and is heard as nothing.
     QVERIFY2(timeToSpeak(speaker_, QString()) < 30'000, "the connection took too long");
@@ -217,6 +224,11 @@ void TestSpeechd::noSoundServer()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith(errorStart), qPrintable(lines[0]));
     QVERIFY2(lines[0].contains(u"音を出す装置が使えない"), qPrintable(lines[0]));
+}
+
+void TestSpeechd::cleanupTestCase()
+{
+    stopDaemon(runtime_);
 }
 
 QTEST_MAIN(TestSpeechd)
