@@ -60,10 +60,11 @@ void PressableLabel::doAction(const QString &actionName)
     if (!window || !label->isVisible())
         return;
     // Through the window system, like a real click: a press made while a handler pauses
-    // waits for it, and a modal dialog keeps it from the window behind.
-    const QPoint centre = label->rect().center();
-    const QPointF local = label->mapTo(label->window(), centre);
-    const QPointF global = label->mapToGlobal(centre);
+    // waits for it, and a modal dialog keeps it from the window behind. Near the top left
+    // corner, which stays put when a new caption resizes the label meanwhile.
+    const QPoint inside(qMin(2, label->width() - 1), qMin(2, label->height() - 1));
+    const QPointF local = label->mapTo(label->window(), inside);
+    const QPointF global = label->mapToGlobal(inside);
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
         window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(

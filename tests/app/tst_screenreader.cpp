@@ -26,6 +26,21 @@ void press(QWidget *widget)
     actions->doAction(QAccessibleActionInterface::pressAction());
 }
 
+// Counts the mouse presses that reach a widget.
+class PressCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestScreenReader : public QObject
@@ -42,6 +57,7 @@ private slots:
     void pressingTheDisplayLineSpeaksIt();
     void pressingSortSortsTheList();
     void hiddenLabelsIgnoreAPress();
+    void pressDuringAPauseWaits();
     void answerFieldFollowsTheTest();
     void settingsButtonsSayWhatTheyDo();
 };
@@ -153,6 +169,27 @@ void TestScreenReader::hiddenLabelsIgnoreAPress()
     QTest::qWait(50);
     QCOMPARE(w.Memo1->text(), QStringLiteral("b\r\na\r\n"));
     QVERIFY(h.ui.entries("info").isEmpty() && h.ui.entries("ask").isEmpty());
+}
+
+// A press made while a handler pauses is held, as a click is, until the handler is done.
+void TestScreenReader::pressDuringAPauseWaits()
+{
+    Harness h;
+    h.writeList(TForm1::listNames[0], Harness::words(12));
+    TForm1 &w = h.start();
+    PressCounter counter;
+    w.Label1->installEventFilter(&counter);
+    int duringPause = -1;
+    h.ui.onPause = [&](int) {
+        if (duringPause >= 0)
+            return;
+        press(w.Label1);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        duringPause = counter.presses;
+    };
+    w.Button1->click();
+    QCOMPARE(duringPause, 0);
+    QTRY_COMPARE(counter.presses, 1);
 }
 
 // The field that holds the focus in a test carries the prompt, the word asked with its
