@@ -2,6 +2,7 @@
 #include "harness.h"
 #include "settingsdriver.h"
 
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 
@@ -56,24 +57,36 @@ private slots:
 
 void TestDisplayMode::sortReplacesTheText_data()
 {
+    QTest::addColumn<QLocale>("locale"); // the user's
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("sorted");
     QTest::addColumn<bool>("changed");
-    QTest::newRow("empty list") << QByteArray() << QString() << false;
-    QTest::newRow("one line, no break") << QByteArray("b,x,0") << "b,x,0\r\n" << true;
-    QTest::newRow("sorted already") << QByteArray("a,x,0\r\nb,x,0\r\n") << "a,x,0\r\nb,x,0\r\n"
-                                    << false;
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("empty list") << en << QByteArray() << QString() << false;
+    QTest::newRow("one line, no break") << en << QByteArray("b,x,0") << "b,x,0\r\n" << true;
+    QTest::newRow("sorted already")
+        << en << QByteArray("a,x,0\r\nb,x,0\r\n") << "a,x,0\r\nb,x,0\r\n"
+        << false;
     QTest::newRow("case ignored, empty lines first")
-        << QByteArray("cherry\r\n\r\nBanana\r\napple\r\n\r\n")
+        << en << QByteArray("cherry\r\n\r\nBanana\r\napple\r\n\r\n")
         << "\r\n\r\napple\r\nBanana\r\ncherry\r\n"
         << true;
+    // Katakana beside hiragana as a Japanese dictionary has them, not after them.
+    QTest::newRow("Japanese dictionary order")
+        << QLocale(QLocale::Japanese, QLocale::Japan)
+        << cp932(QStringLiteral("漢字\r\nかめ\r\nアヒル\r\napple\r\n"))
+        << QStringLiteral("apple\r\nアヒル\r\nかめ\r\n漢字\r\n") << true;
 }
 
 void TestDisplayMode::sortReplacesTheText()
 {
+    QFETCH(QLocale, locale);
     QFETCH(QByteArray, file);
     QFETCH(QString, sorted);
     QFETCH(bool, changed);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
     Harness h;
     TForm1 &w = showList(h, file);
     w.Edit1->setFocus();

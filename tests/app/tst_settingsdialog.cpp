@@ -45,6 +45,8 @@ private slots:
     void resetDuringATestReachesTheFile();
     void failedSettingsWriteSkipsRefresh();
     void confirmationBoxKeepsTheChange();
+    void realQuestionBox_data();
+    void realQuestionBox();
 };
 
 void TestSettingsDialog::dialogWindow()
@@ -264,7 +266,9 @@ void TestSettingsDialog::modeSwitchesBothWays()
     QCOMPARE(w.Label1->text(), TForm1::testPrompt);
     QCOMPARE(w.Label3->text(), QStringLiteral(" 0/10")); // no list chosen, no test taken
 
-    // Display mode, a list shown and edited, then back to test mode.
+    // Display mode, a list shown and edited, then back to test mode. The switch gives
+    // the answer field the focus, wherever it was.
+    w.Memo1->setFocus();
     QVERIFY(pressInSettings(w, &TForm2::Button3));
     QCOMPARE(w.Label1->text(), TForm1::displayPrompt);
     QCOMPARE(w.focusWidget(), w.Edit1);
@@ -387,6 +391,43 @@ void TestSettingsDialog::confirmationBoxKeepsTheChange()
     QCOMPARE(state.setteiFlg, 1);
     QVERIFY(state.EJSWFlg);
     QVERIFY(!d.isVisible());
+}
+
+void TestSettingsDialog::realQuestionBox_data()
+{
+    QTest::addColumn<int>("press");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << int(UiPorts::Yes);
+    QTest::newRow("No") << int(QMessageBox::No) << int(UiPorts::No);
+}
+
+// Questions come in a box captioned 確認 with Yes and No; the button pressed is the answer.
+void TestSettingsDialog::realQuestionBox()
+{
+    QFETCH(int, press);
+    QFETCH(int, answer);
+    QtUiPorts ui;
+    QString title;
+    QString text;
+    QTimer boxWatch;
+    boxWatch.setInterval(10);
+    connect(&boxWatch, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxWatch.stop();
+        title = box->windowTitle();
+        text = box->text();
+        if (QAbstractButton *button = box->button(QMessageBox::StandardButton(press)))
+            button->click();
+        else
+            box->reject();
+    });
+    boxWatch.start();
+    const QString question = QStringLiteral("文書は保存されていません。移動しますか");
+    QCOMPARE(ui.askYesNo(question), answer);
+    QCOMPARE(title, QStringLiteral("確認"));
+    QCOMPARE(text, question);
 }
 
 QTEST_MAIN(TestSettingsDialog)
