@@ -47,6 +47,7 @@ private slots:
     void searchWalksTheMatches();
     void searchPositionOutlivesListsAndEdits();
     void searchNeedsAText();
+    void clickInTheMemoJudgesNothing();
     void saveGivesBackTheLoadedBytes_data();
     void saveGivesBackTheLoadedBytes();
     void saveThatWouldLoseCharacters_data();
@@ -179,6 +180,28 @@ void TestDisplayMode::searchNeedsAText()
     QCOMPARE(h.ui.entries("info"), QStringList { "info Editに検索文字列を入れてください" });
     QCOMPARE(h.state().index, 1);
     QVERIFY(h.ui.entries("ask").isEmpty());
+}
+
+// After a finished test the question rows are still there; in display mode a click on a
+// line of the memo only places the cursor all the same.
+void TestDisplayMode::clickInTheMemoJudgesNothing()
+{
+    Harness h;
+    TForm1 &w = h.startTest();
+    h.answerRight(10);
+    QVERIFY(pressInSettings(w, &TForm2::Button3));
+    w.Button1->click();
+    const QString shown = w.Memo1->text();
+    const int right = h.state().HTrue;
+    h.ui.log.clear();
+
+    QTest::mouseClick(w.Memo1->viewport(), Qt::LeftButton, {}, QPoint(30, h.lineY(2)));
+
+    QCOMPARE(w.Memo1->text(), shown);
+    QCOMPARE(w.Memo1->textCursor().blockNumber(), 1);
+    QVERIFY(!h.state().memo1changed);
+    QCOMPARE(h.state().HTrue, right);
+    QVERIFY(h.ui.log.isEmpty());
 }
 
 void TestDisplayMode::saveGivesBackTheLoadedBytes_data()

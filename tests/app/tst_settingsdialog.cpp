@@ -112,19 +112,21 @@ void TestSettingsDialog::dialogWindow()
 
 void TestSettingsDialog::enablingAtOpening_data()
 {
-    QTest::addColumn<bool>("duringTest");
+    QTest::addColumn<int>("words"); // of the list started first; 0: none
     QTest::addColumn<QList<bool>>("expected");
-    QTest::newRow("outside a test") << false << QList<bool> { false, true, true, true, true };
-    QTest::newRow("during a test") << true << QList<bool> { true, false, false, true, true };
+    QTest::newRow("outside a test") << 0 << QList<bool> { false, true, true, true, true };
+    QTest::newRow("during a test") << 12 << QList<bool> { true, false, false, true, true };
+    QTest::newRow("after a list too short for a test")
+        << 4 << QList<bool> { false, true, true, true, true };
 }
 
 void TestSettingsDialog::enablingAtOpening()
 {
-    QFETCH(bool, duringTest);
+    QFETCH(int, words);
     QFETCH(QList<bool>, expected);
     Harness h;
-    TForm1 &w = duringTest ? h.startTest() : h.start();
-    QCOMPARE(h.state().TeststFLG, duringTest);
+    TForm1 &w = words > 0 ? h.startTest(Harness::words(words)) : h.start();
+    QCOMPARE(h.state().TeststFLG, expected[0]); // 正答初期化 only during a test
 
     for (int opening = 0; opening < 2; ++opening) {
         h.state().setteiFlg = 2;
