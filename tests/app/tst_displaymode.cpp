@@ -2,6 +2,7 @@
 #include "harness.h"
 #include "settingsdriver.h"
 
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 
@@ -46,6 +47,7 @@ private slots:
     void searchWalksTheMatches();
     void searchPositionOutlivesListsAndEdits();
     void searchNeedsAText();
+    void clickInTheMemoJudgesNothing();
     void saveGivesBackTheLoadedBytes_data();
     void saveGivesBackTheLoadedBytes();
     void saveThatWouldLoseCharacters_data();
@@ -56,24 +58,36 @@ private slots:
 
 void TestDisplayMode::sortReplacesTheText_data()
 {
+    QTest::addColumn<QLocale>("locale"); // the user's
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("sorted");
     QTest::addColumn<bool>("changed");
-    QTest::newRow("empty list") << QByteArray() << QString() << false;
-    QTest::newRow("one line, no break") << QByteArray("b,x,0") << "b,x,0\r\n" << true;
-    QTest::newRow("sorted already") << QByteArray("a,x,0\r\nb,x,0\r\n") << "a,x,0\r\nb,x,0\r\n"
-                                    << false;
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("empty list") << en << QByteArray() << QString() << false;
+    QTest::newRow("one line, no break") << en << QByteArray("b,x,0") << "b,x,0\r\n" << true;
+    QTest::newRow("sorted already")
+        << en << QByteArray("a,x,0\r\nb,x,0\r\n") << "a,x,0\r\nb,x,0\r\n"
+        << false;
     QTest::newRow("case ignored, empty lines first")
-        << QByteArray("cherry\r\n\r\nBanana\r\napple\r\n\r\n")
+        << en << QByteArray("cherry\r\n\r\nBanana\r\napple\r\n\r\n")
         << "\r\n\r\napple\r\nBanana\r\ncherry\r\n"
         << true;
+    // Katakana beside hiragana as a Japanese dictionary has them, not after them.
+    QTest::newRow("Japanese dictionary order")
+        << QLocale(QLocale::Japanese, QLocale::Japan)
+        << cp932(QStringLiteral("漢字\r\nかめ\r\nアヒル\r\napple\r\n"))
+        << QStringLiteral("apple\r\nアヒル\r\nかめ\r\n漢字\r\n") << true;
 }
 
 void TestDisplayMode::sortReplacesTheText()
 {
+    QFETCH(QLocale, locale);
     QFETCH(QByteArray, file);
     QFETCH(QString, sorted);
     QFETCH(bool, changed);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
     Harness h;
     TForm1 &w = showList(h, file);
     w.Edit1->setFocus();
@@ -166,6 +180,28 @@ void TestDisplayMode::searchNeedsAText()
     QCOMPARE(h.ui.entries("info"), QStringList { "info Editに検索文字列を入れてください" });
     QCOMPARE(h.state().index, 1);
     QVERIFY(h.ui.entries("ask").isEmpty());
+}
+
+// After a finished test the question rows are still there; in display mode a click on a
+// line of the memo only places the cursor all the same.
+void TestDisplayMode::clickInTheMemoJudgesNothing()
+{
+    Harness h;
+    TForm1 &w = h.startTest();
+    h.answerRight(10);
+    QVERIFY(pressInSettings(w, &TForm2::Button3));
+    w.Button1->click();
+    const QString shown = w.Memo1->text();
+    const int right = h.state().HTrue;
+    h.ui.log.clear();
+
+    QTest::mouseClick(w.Memo1->viewport(), Qt::LeftButton, {}, QPoint(30, h.lineY(2)));
+
+    QCOMPARE(w.Memo1->text(), shown);
+    QCOMPARE(w.Memo1->textCursor().blockNumber(), 1);
+    QVERIFY(!h.state().memo1changed);
+    QCOMPARE(h.state().HTrue, right);
+    QVERIFY(h.ui.log.isEmpty());
 }
 
 void TestDisplayMode::saveGivesBackTheLoadedBytes_data()

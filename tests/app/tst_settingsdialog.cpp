@@ -45,6 +45,8 @@ private slots:
     void resetDuringATestReachesTheFile();
     void failedSettingsWriteSkipsRefresh();
     void confirmationBoxKeepsTheChange();
+    void realQuestionBox_data();
+    void realQuestionBox();
 };
 
 void TestSettingsDialog::dialogWindow()
@@ -110,19 +112,21 @@ void TestSettingsDialog::dialogWindow()
 
 void TestSettingsDialog::enablingAtOpening_data()
 {
-    QTest::addColumn<bool>("duringTest");
+    QTest::addColumn<int>("words"); // of the list started first; 0: none
     QTest::addColumn<QList<bool>>("expected");
-    QTest::newRow("outside a test") << false << QList<bool> { false, true, true, true, true };
-    QTest::newRow("during a test") << true << QList<bool> { true, false, false, true, true };
+    QTest::newRow("outside a test") << 0 << QList<bool> { false, true, true, true, true };
+    QTest::newRow("during a test") << 12 << QList<bool> { true, false, false, true, true };
+    QTest::newRow("after a list too short for a test")
+        << 4 << QList<bool> { false, true, true, true, true };
 }
 
 void TestSettingsDialog::enablingAtOpening()
 {
-    QFETCH(bool, duringTest);
+    QFETCH(int, words);
     QFETCH(QList<bool>, expected);
     Harness h;
-    TForm1 &w = duringTest ? h.startTest() : h.start();
-    QCOMPARE(h.state().TeststFLG, duringTest);
+    TForm1 &w = words > 0 ? h.startTest(Harness::words(words)) : h.start();
+    QCOMPARE(h.state().TeststFLG, expected[0]); // 正答初期化 only during a test
 
     for (int opening = 0; opening < 2; ++opening) {
         h.state().setteiFlg = 2;
@@ -264,7 +268,9 @@ void TestSettingsDialog::modeSwitchesBothWays()
     QCOMPARE(w.Label1->text(), TForm1::testPrompt);
     QCOMPARE(w.Label3->text(), QStringLiteral(" 0/10")); // no list chosen, no test taken
 
-    // Display mode, a list shown and edited, then back to test mode.
+    // Display mode, a list shown and edited, then back to test mode. The switch gives
+    // the answer field the focus, wherever it was.
+    w.Memo1->setFocus();
     QVERIFY(pressInSettings(w, &TForm2::Button3));
     QCOMPARE(w.Label1->text(), TForm1::displayPrompt);
     QCOMPARE(w.focusWidget(), w.Edit1);
@@ -387,6 +393,43 @@ void TestSettingsDialog::confirmationBoxKeepsTheChange()
     QCOMPARE(state.setteiFlg, 1);
     QVERIFY(state.EJSWFlg);
     QVERIFY(!d.isVisible());
+}
+
+void TestSettingsDialog::realQuestionBox_data()
+{
+    QTest::addColumn<int>("press");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << int(UiPorts::Yes);
+    QTest::newRow("No") << int(QMessageBox::No) << int(UiPorts::No);
+}
+
+// Questions come in a box captioned 確認 with Yes and No; the button pressed is the answer.
+void TestSettingsDialog::realQuestionBox()
+{
+    QFETCH(int, press);
+    QFETCH(int, answer);
+    QtUiPorts ui;
+    QString title;
+    QString text;
+    QTimer boxWatch;
+    boxWatch.setInterval(10);
+    connect(&boxWatch, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxWatch.stop();
+        title = box->windowTitle();
+        text = box->text();
+        if (QAbstractButton *button = box->button(QMessageBox::StandardButton(press)))
+            button->click();
+        else
+            box->reject();
+    });
+    boxWatch.start();
+    const QString question = QStringLiteral("文書は保存されていません。移動しますか");
+    QCOMPARE(ui.askYesNo(question), answer);
+    QCOMPARE(title, QStringLiteral("確認"));
+    QCOMPARE(text, question);
 }
 
 QTEST_MAIN(TestSettingsDialog)

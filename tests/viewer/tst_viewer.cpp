@@ -57,6 +57,8 @@ void TestViewer::sortedText_data()
                                               << "b\r\n";
     QTest::newRow("only a break") << en << "\r\n"
                                   << "\r\n";
+    QTest::newRow("two lines out of order") << en << "b\r\na"
+                                            << "a\r\nb\r\n";
     QTest::newRow("case ignored") << en << "cherry\r\nBanana\r\napple"
                                   << "apple\r\nBanana\r\ncherry\r\n";
     QTest::newRow("dictionary order, not code units") << en << "zebra\nÉclair\neagle\n"
