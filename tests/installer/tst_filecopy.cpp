@@ -126,9 +126,16 @@ void TestFileCopy::skipsFileThatCannotBeCopied()
     QVERIFY(writeFile(src.filePath(QStringLiteral("c.dat")), "c"));
     // A folder of the same name in the target: b.dat cannot be put there.
     QVERIFY(QDir(dst.path()).mkpath(QStringLiteral("b.dat/keep")));
+    // No permissions at all: only root can read it.
+    const QString locked = src.filePath(QStringLiteral("locked.dat"));
+    QVERIFY(writeFile(locked, "locked", QFile::Permissions()));
+    const bool lockedReadable = ::access(QFile::encodeName(locked).constData(), R_OK) == 0;
 
-    QCOMPARE(installer::copyFiles(src.path(), dst.path()),
-        QStringList({ QStringLiteral("a.dat"), QStringLiteral("c.dat") }));
+    QStringList expected { QStringLiteral("a.dat"), QStringLiteral("c.dat") };
+    if (lockedReadable)
+        expected << QStringLiteral("locked.dat");
+    QCOMPARE(installer::copyFiles(src.path(), dst.path()), expected);
+    QCOMPARE(QFileInfo::exists(dst.filePath(QStringLiteral("locked.dat"))), lockedReadable);
     QCOMPARE(readFile(dst.filePath(QStringLiteral("a.dat"))), QByteArray("a"));
     QCOMPARE(readFile(dst.filePath(QStringLiteral("c.dat"))), QByteArray("c"));
     QVERIFY(QFileInfo(dst.filePath(QStringLiteral("b.dat/keep"))).isDir());
@@ -171,7 +178,7 @@ void TestFileCopy::failureAfterOpenKeepsTheEarlierCopy()
 void TestFileCopy::permissionsAsUnprivilegedUser()
 {
     VERIFY_AS_NOBODY(QStringLiteral("copiesEveryFileButNoFolder"),
-        QStringLiteral("replacesEarlierCopies"),
+        QStringLiteral("replacesEarlierCopies"), QStringLiteral("skipsFileThatCannotBeCopied"),
         QStringLiteral("failureAfterOpenKeepsTheEarlierCopy"));
 }
 

@@ -261,6 +261,8 @@ void TestListFile::badBytesAreRefused_data()
         "a,b,0\r\nc,d,0\r\ne,\xC3(,0\r\n") << 3;
     QTest::newRow("UTF-16 LE with a stray last byte")
         << "\xFF\xFE" + utf16("a,b,0\r\nc", QStringConverter::Utf16LE) + "x" << 2;
+    QTest::newRow("UTF-16 BE with a stray last byte")
+        << "\xFE\xFF" + utf16("a,b,0\r\nc", QStringConverter::Utf16BE) + "x" << 2;
     // NUL is a valid code-page byte, but a list holding one is UTF-16 without its mark.
     QTest::newRow("UTF-16 LE without a mark")
         << utf16("a,b,0\r\nc,d,0\r\n", QStringConverter::Utf16LE) << 1;

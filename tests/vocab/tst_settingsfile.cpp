@@ -8,6 +8,8 @@
 #include <cstring>
 #include <tuple>
 
+#include <sys/stat.h>
+
 using vocab::Settings;
 
 namespace {
@@ -45,6 +47,8 @@ private slots:
     void write_data();
     void write();
     void readAfterWrite();
+    void firstWriteMakesAnOrdinaryFile_data();
+    void firstWriteMakesAnOrdinaryFile();
     void failedWriteKeepsTheOldFile();
     void folderNamedLikeTheFileRefusesTheWrite();
     void failureAfterOpen();
@@ -84,6 +88,8 @@ void TestSettingsFile::read_data()
     QTest::newRow("extra fields and lines")
         << QByteArray("True,False,True,1,x\r\nFalse,False,False,10\r\n") << true << false << true
         << 1;
+    QTest::newRow("second line not read")
+        << QByteArray("True,False,True\r\n1,x\r\n") << true << false << true << 10;
     QTest::newRow("LF only") << QByteArray("True,True,True,1\n") << true << true << true << 1;
     QTest::newRow("no line break") << QByteArray("True,True,True,1") << true << true << true << 1;
     QTest::newRow("lone CR dropped")
@@ -189,6 +195,32 @@ void TestSettingsFile::readAfterWrite()
         vocab::EJSWGet(read, path());
         QCOMPARE(fields(read), fields(written));
     }
+}
+
+void TestSettingsFile::firstWriteMakesAnOrdinaryFile_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("umask 022") << 022 << 0644;
+    QTest::newRow("umask 077") << 077 << 0600;
+}
+
+// Without an earlier file to take the mode from, the new file gets the mode every new file
+// gets: readable and writable as far as the umask allows.
+void TestSettingsFile::firstWriteMakesAnOrdinaryFile()
+{
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+
+    const mode_t oldMask = ::umask(mode_t(umask));
+    vocab::EJSWPut(makeSettings(false, true, false, 1), path());
+    ::umask(oldMask);
+
+    struct stat after
+    { };
+    QCOMPARE(::stat(QFile::encodeName(path()).constData(), &after), 0);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(readBytes(path()), QByteArray("False,True,False,1\r\n"));
 }
 
 void TestSettingsFile::failedWriteKeepsTheOldFile()

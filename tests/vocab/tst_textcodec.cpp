@@ -166,6 +166,8 @@ void TestTextCodec::readListText_data()
         << cp932("あ\r\nい\nう\rえ") << QString("あ\r\nい\r\nう\r\nえ") << FileEncoding::CodePage;
     QTest::newRow("code page, CR CR LF")
         << QByteArray("a\r\r\nb\n\n") << QString("a\r\n\r\nb\r\n\r\n") << FileEncoding::CodePage;
+    QTest::newRow("code page, leading LF")
+        << QByteArray("\nab\r\n") << QString("\r\nab\r\n") << FileEncoding::CodePage;
     QTest::newRow("empty file") << QByteArray() << QString() << FileEncoding::CodePage;
     QTest::newRow("UTF-8") << "\xEF\xBB\xBF" + utf8("apple,りんご,1\nbook,本,0")
                            << QString("apple,りんご,1\r\nbook,本,0") << FileEncoding::Utf8;
