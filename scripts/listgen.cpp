@@ -3,10 +3,10 @@
 // code page, each ending in CR LF. Fails, naming the line, when a line is not UTF-8 or
 // holds a character the code page cannot store, so that no shipped list loses a character.
 //
-// listgen --check [--report-only] [--year] <list.txt> [[--year] <list.txt>]...
+// listgen --check [--year] <list.txt> [[--year] <list.txt>]...
 // Checks the lists together against the rules in listcheck.h (--year marks the list after it
-// as a year list) and prints each broken rule as "file:line: error: why". Fails when a rule
-// is broken, unless --report-only, which prints the same lines as warnings.
+// as a year list), prints each broken rule as "file:line: error: why" and fails when a rule
+// is broken.
 
 #include "fileerror.h"
 #include "listcheck.h"
@@ -70,9 +70,8 @@ int convert(const QString &source, const QString &target)
     return 0;
 }
 
-int check(QStringList args)
+int check(const QStringList &args)
 {
-    const bool reportOnly = args.removeAll(QStringLiteral("--report-only")) > 0;
     QList<listcheck::WordList> lists;
     QStringList paths;
     bool year = false;
@@ -94,16 +93,15 @@ int check(QStringList args)
         return fail(QStringLiteral("--check needs at least one list"));
 
     const QList<listcheck::Finding> findings = listcheck::check(lists);
-    const char *kind = reportOnly ? "warning" : "error";
     for (const listcheck::Finding &f : findings) {
-        std::fprintf(stderr, "%s:%d: %s: %s\n", qPrintable(paths[f.list]), f.line, kind,
-            qPrintable(f.message));
+        std::fprintf(
+            stderr, "%s:%d: error: %s\n", qPrintable(paths[f.list]), f.line, qPrintable(f.message));
     }
     if (findings.isEmpty())
         return 0;
     std::fprintf(stderr, "listgen: %lld broken rules in the word lists\n",
         static_cast<long long>(findings.size()));
-    return reportOnly ? 0 : 1;
+    return 1;
 }
 
 } // namespace
@@ -116,6 +114,6 @@ int main(int argc, char *argv[])
         return check(args.mid(2));
     if (args.size() != 3)
         return fail(QStringLiteral("usage: listgen <list.txt> <list.dat> | listgen --check "
-                                   "[--report-only] [--year] <list.txt>..."));
+                                   "[--year] <list.txt>..."));
     return convert(args[1], args[2]);
 }
