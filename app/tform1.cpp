@@ -83,6 +83,8 @@ void TForm1::createControls()
     };
     const auto label = [this](const QString &caption, int x, int y, const QFont &font) {
         auto *l = new QLabel(caption, this);
+        // Words come from list files: "<b>" in one is text, not markup.
+        l->setTextFormat(Qt::PlainText);
         l->setFont(font);
         l->move(x, y);
         l->adjustSize();
