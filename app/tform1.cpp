@@ -3,6 +3,7 @@
 #include "listfile.h"
 #include "memo.h"
 #include "randomsource.h"
+#include "screenreadersupport.h"
 #include "settingsfile.h"
 #include "speaker.h"
 #include "textcodec.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(const QString &programDir, Program &program, Seams seams, QWidget
     setFont(uiFont(8));
     resize(422, 361);
     createControls();
+    new ScreenReaderSupport(*this);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
