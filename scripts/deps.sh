@@ -6,7 +6,8 @@ packages=(
     cmake g++ make
     qt6-base-dev qt6-base-private-dev qt6-declarative-dev
     qt6-speech-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin
-    speech-dispatcher speech-dispatcher-espeak-ng pulseaudio pulseaudio-utils
+    speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev pulseaudio pulseaudio-utils
+    libmecab-dev mecab mecab-ipadic-utf8 pkg-config
     libgl-dev libbenchmark-dev fonts-noto-cjk
     xvfb xauth x11-apps netpbm xdotool
 )

@@ -11,7 +11,9 @@ namespace speech {
 class SpeechError : public std::runtime_error
 {
 public:
-    explicit SpeechError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit SpeechError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    { }
     QString message() const { return QString::fromUtf8(what()); }
 };
 
@@ -20,6 +22,9 @@ class Speaker
 {
 public:
     virtual ~Speaker() = default;
+    // Gets the engine ready in the background, so that the first text is heard
+    // sooner. Returns at once.
+    virtual void prepare() { }
     // Speaks WD and returns when it has been spoken (blocks; the window repaints,
     // input is held). Throws SpeechError.
     virtual void SpeakToMe(const QString &WD) = 0;

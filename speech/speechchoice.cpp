@@ -32,14 +32,10 @@ QStringList enginesToTry(const QString &requested, const QStringList &available)
         return { requested };
     if (available.isEmpty())
         return {};
-    QStringList engines;
-    for (const QString &name : { QStringLiteral("speechd"), QStringLiteral("flite") }) {
-        if (available.contains(name))
-            engines.append(name);
-    }
-    if (engines.isEmpty())
-        engines.append(QString());
-    return engines;
+    // flite is no fallback: Qt's flite engine fails on ordinary words.
+    if (available.contains(u"speechd"))
+        return { QStringLiteral("speechd") };
+    return { QString() };
 }
 
 std::chrono::milliseconds speakingTimeLimit(QStringView text)

@@ -82,8 +82,6 @@ QString TtsSpeaker::engineName() const
 
 void TtsSpeaker::SpeakToMe(const QString &WD)
 {
-    if (WD.isEmpty())
-        return;
     if (!tts_)
         tts_ = createEngine();
     try {
@@ -172,6 +170,14 @@ void TtsSpeaker::speak(const QString &text)
     if (tts_->state() == QTextToSpeech::Error)
         throw failure(name, errorText(*tts_));
     chooseVoice(text);
+    if (text.isEmpty()) {
+        // Engines say nothing for an empty text and may never report a start or end.
+        tts_->say(text);
+        waitWhileSpeaking(*tts_, settleTime);
+        if (tts_->state() == QTextToSpeech::Error)
+            throw failure(name, errorText(*tts_));
+        return;
+    }
 
     QEventLoop loop;
     bool started = false;

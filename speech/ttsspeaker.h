@@ -10,8 +10,8 @@ class QTextToSpeech;
 
 namespace speech {
 
-// Speaks through the system's text-to-speech engine (QTextToSpeech): speech-dispatcher
-// where it can be reached, flite otherwise, the platform's own engine on Windows and
+// Speaks through the system's text-to-speech engine (QTextToSpeech): Qt's
+// speech-dispatcher engine where it exists, the platform's own engine on Windows and
 // macOS. The environment variable VOKARU_SPEECH_ENGINE may name the engine to use
 // instead (for example "flite" or "speechd"); that engine is then the only one tried.
 //
@@ -29,7 +29,8 @@ public:
     // Speaks WD with a Japanese voice when it holds Japanese characters, an English
     // voice otherwise, where the engine has them. Blocks until the text has been
     // spoken: timers and repaints run meanwhile, user input waits until the caller
-    // returns to the event loop. An empty text returns at once. Throws SpeechError.
+    // returns to the event loop. An empty text, too, goes to the engine (and is
+    // an error when there is none). Throws SpeechError.
     void SpeakToMe(const QString &WD) override;
 
     // The engine in use; empty before the first call and after a failed one.

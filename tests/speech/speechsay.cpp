@@ -1,9 +1,39 @@
-// speechsay ENGINE TEXT...: speaks each TEXT in turn with one TtsSpeaker and prints a
+// speechsay ENGINE TEXT...: speaks each TEXT in turn with one speaker and prints a
 // line per text, "spoken" or the error message. Exits 1 when any text failed.
+// ENGINE is a QTextToSpeech engine name, or "speech-dispatcher" for the client
+// library. The argument "@kill-daemon" kills the speech-dispatcher of
+// $XDG_RUNTIME_DIR instead of speaking, and prints "killed".
 #include "ttsspeaker.h"
 
+#ifdef VOKARU_HAVE_SPEECHD
+#include "spdspeaker.h"
+#endif
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QTest>
 #include <QTextStream>
+
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+namespace {
+
+bool killDaemon()
+{
+    QFile pidFile(qEnvironmentVariable("XDG_RUNTIME_DIR")
+        + QStringLiteral("/speech-dispatcher/pid/speech-dispatcher.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = pidFile.readAll().trimmed().toInt();
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+        return false;
+    // Gone once it can no longer be signalled (init reaps it).
+    return QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, 5000);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -13,12 +43,23 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "usage: speechsay ENGINE TEXT...\n";
         return 2;
     }
-    speech::TtsSpeaker speaker(args.at(1));
+    std::unique_ptr<speech::Speaker> speaker;
+#ifdef VOKARU_HAVE_SPEECHD
+    if (args.at(1) == u"speech-dispatcher")
+        speaker = std::make_unique<speech::SpdSpeaker>();
+#endif
+    if (!speaker)
+        speaker = std::make_unique<speech::TtsSpeaker>(args.at(1));
     QTextStream out(stdout);
     int status = 0;
     for (qsizetype i = 2; i < args.size(); ++i) {
+        if (args.at(i) == u"@kill-daemon") {
+            out << (killDaemon() ? "killed\n" : "not killed\n");
+            out.flush();
+            continue;
+        }
         try {
-            speaker.SpeakToMe(args.at(i));
+            speaker->SpeakToMe(args.at(i));
             out << "spoken\n";
         } catch (const speech::SpeechError &error) {
             out << error.message() << '\n';

@@ -14,7 +14,7 @@ private slots:
     void japaneseText();
     void engines_data();
     void engines();
-    void emptyTextTouchesNoEngine();
+    void emptyTextReachesEngine();
     void missingEngineIsNamed();
 };
 
@@ -55,9 +55,10 @@ void TestSpeechChoice::engines_data()
     QTest::addColumn<QStringList>("expected");
 
     const QStringList linux { "flite", "speechd" };
-    QTest::newRow("Linux: speech-dispatcher first, flite as fallback")
-        << QString() << linux << QStringList { "speechd", "flite" };
-    QTest::newRow("flite only") << QString() << QStringList { "flite" } << QStringList { "flite" };
+    QTest::newRow("Linux: speech-dispatcher, flite no fallback")
+        << QString() << linux << QStringList { "speechd" };
+    QTest::newRow("flite only: the platform default")
+        << QString() << QStringList { "flite" } << QStringList { QString() };
     QTest::newRow("speech-dispatcher only")
         << QString() << QStringList { "speechd" } << QStringList { "speechd" };
     QTest::newRow("Windows: the platform default")
@@ -76,11 +77,11 @@ void TestSpeechChoice::engines()
     QCOMPARE(speech::enginesToTry(requested, available), expected);
 }
 
-void TestSpeechChoice::emptyTextTouchesNoEngine()
+void TestSpeechChoice::emptyTextReachesEngine()
 {
-    // An engine that does not exist would throw if the call tried to create it.
+    // An empty caption is passed on like any text: with the engine missing, an error.
     speech::TtsSpeaker speaker(u"no-such-engine"_s);
-    speaker.SpeakToMe(QString());
+    QVERIFY_THROWS_EXCEPTION(speech::SpeechError, speaker.SpeakToMe(QString()));
     QVERIFY(speaker.engineName().isEmpty());
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "speaker.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace speech {
+
+struct SpdChannel;
+
+// Speaks through speech-dispatcher's own client library, on one connection for the
+// program's life. Japanese texts go to its Japanese voice as their kana reading, all
+// other texts to its English voice. No voice list is ever fetched.
+//
+// libspeechd reports the end of each message on a thread of its own; the reports are
+// handed to the thread that created the speaker through its event queue.
+class SpdSpeaker : public Speaker
+{
+public:
+    SpdSpeaker();
+    ~SpdSpeaker() override;
+    SpdSpeaker(const SpdSpeaker &) = delete;
+    SpdSpeaker &operator=(const SpdSpeaker &) = delete;
+
+    // Opens the connection on a thread of its own, starting the daemon when it does
+    // not run, and loads the reading dictionary. Returns at once; does nothing while
+    // a connection is open or being opened.
+    void prepare() override;
+
+    // Speaks WD and returns when speech-dispatcher reports the end (or a cancel) of
+    // it. Blocks: timers and repaints run meanwhile, user input waits until the
+    // caller returns to the event loop. Waits for the connection first when it is
+    // still being opened, and opens it when there is none. Throws SpeechError
+    // naming speech-dispatcher and the reason.
+    void SpeakToMe(const QString &WD) override;
+
+private:
+    void waitForConnection();
+    void waitForEnd(int message, const QString &text);
+    void dropConnection();
+    [[noreturn]] void fail(const QString &reason);
+
+    QObject relay_; // receives the other threads' reports on this speaker's thread
+    std::shared_ptr<SpdChannel> channel_;
+    QString language_; // the language last set on the connection
+    QSet<int> begun_; // messages reported begun, not yet waited for
+    QSet<int> ended_; // messages reported ended or cancelled, not yet waited for
+    std::function<void()> wake_; // quits the wait that runs, if any
+};
+
+} // namespace speech

@@ -1,0 +1,235 @@
+// Real speech: speech-dispatcher speaking into the silent sound server that
+// scripts/test.sh starts.
+#include "spdspeaker.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString prompt = u"どの学年の単語テストをしますか？"_s;
+const QString errorStart = u"音声エンジン speech-dispatcher で読み上げられません: "_s;
+QString soundServer; // the running sound server's address, from pactl
+
+// Counts the key presses and update requests that reach it.
+class CountingWindow : public QWindow
+{
+public:
+    int keyPresses = 0;
+    int updates = 0;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++keyPresses;
+        else if (event->type() == QEvent::UpdateRequest)
+            ++updates;
+        return QWindow::event(event);
+    }
+};
+
+qint64 timeToSpeak(speech::Speaker &speaker, const QString &text)
+{
+    QElapsedTimer timer;
+    timer.start();
+    speaker.SpeakToMe(text);
+    return timer.elapsed();
+}
+
+// Runs speechsay against a speech-dispatcher of its own (its own runtime folder, so
+// the shared daemon is left alone), with the environment changed as given.
+QStringList speakAlone(const QTemporaryDir &runtime, const QStringList &texts,
+    const QList<std::pair<QString, QString>> &environment)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    // Clients look for the sound server in the runtime folder unless told where it is.
+    env.insert(u"PULSE_SERVER"_s, soundServer);
+    for (const auto &[name, value] : environment)
+        env.insert(name, value);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(SPEECHSAY_PATH), QStringList { u"speech-dispatcher"_s } + texts);
+    if (!process.waitForFinished(120'000)) {
+        process.kill();
+        process.waitForFinished();
+        return { u"speechsay did not finish"_s };
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Ends the daemon that a speakAlone run started, if any. One without sound waits for
+// its output module for good when asked to end, so it is killed.
+void stopDaemon(const QTemporaryDir &runtime)
+{
+    QFile pidFile(runtime.filePath(u"speech-dispatcher/pid/speech-dispatcher.pid"_s));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return;
+    const pid_t pid = pidFile.readAll().trimmed().toInt();
+    if (pid > 0)
+        ::kill(pid, SIGKILL);
+}
+
+} // namespace
+
+class TestSpeechd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void japanesePromptIsReadNotSpelt();
+    void verdictsBlock_data();
+    void verdictsBlock();
+    void tenTextsAlternatingLanguages();
+    void holdsInputWhileSpeaking();
+    void daemonGoneMidway();
+    void daemonCannotStart();
+    void noSoundServer();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir runtime_;
+    speech::SpdSpeaker speaker_;
+};
+
+void TestSpeechd::initTestCase()
+{
+    QProcess pactl;
+    pactl.start(u"pactl"_s, { u"info"_s });
+    const bool running = pactl.waitForFinished(10'000) && pactl.exitStatus() == QProcess::NormalExit
+        && pactl.exitCode() == 0;
+    for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(u"Server String: "))
+            soundServer = line.mid(15).trimmed();
+    }
+    if (soundServer.startsWith(u'/'))
+        soundServer.prepend(u"unix:"_s);
+    if (!running)
+        QFAIL("No PulseAudio server runs. Run scripts/test.sh, or start a silent one with: "
+              "pulseaudio -D --exit-idle-time=-1 -n --load=\"module-null-sink sink_name=null\" "
+              "--load=module-native-protocol-unix");
+    // A daemon of this test's own: texts of other programs on a shared one would queue
+    // before this test's and lengthen what it times. (Read at the first connection.)
+    QVERIFY(runtime_.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    qputenv("PULSE_SERVER", soundServer.toLocal8Bit());
+    speaker_.prepare();
+    // An empty text goes to the engine too, and is heard as nothing.
+    QVERIFY2(timeToSpeak(speaker_, QString()) < 30'000, "the connection took too long");
+}
+
+void TestSpeechd::japanesePromptIsReadNotSpelt()
+{
+    // Read from its kana it lasts about 2.5 s; with every kanji named, over 6 s.
+    const qint64 elapsed = timeToSpeak(speaker_, prompt);
+    QVERIFY2(elapsed >= 1000, qPrintable(u"returned after %1 ms"_s.arg(elapsed)));
+    QVERIFY2(elapsed < 4000, qPrintable(u"took %1 ms"_s.arg(elapsed)));
+}
+
+void TestSpeechd::verdictsBlock_data()
+{
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("right") << u"Good!!"_s;
+    QTest::newRow("wrong") << u"Bad!!"_s;
+}
+
+void TestSpeechd::verdictsBlock()
+{
+    QFETCH(QString, verdict);
+    const qint64 elapsed = timeToSpeak(speaker_, verdict);
+    QVERIFY2(elapsed >= 300, qPrintable(u"returned after %1 ms"_s.arg(elapsed)));
+}
+
+void TestSpeechd::tenTextsAlternatingLanguages()
+{
+    const QStringList texts { u"abandon"_s, u"捨てる、見捨てる"_s, u"Good!!"_s, u"1年間"_s,
+        u"be willing to"_s, u"（be willing to ～）進んで～する"_s, u"Bad!!"_s, u"100万"_s,
+        u"a < b & c"_s, prompt };
+    for (const QString &text : texts)
+        speaker_.SpeakToMe(text);
+}
+
+void TestSpeechd::holdsInputWhileSpeaking()
+{
+    CountingWindow window;
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    window.keyPresses = 0;
+    window.updates = 0;
+
+    // A key press queued by the window system, as a learner's key during speech is.
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        &window, QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, u"1"_s);
+    window.requestUpdate();
+
+    speaker_.SpeakToMe(u"Good!!"_s);
+    QCOMPARE(window.keyPresses, 0);
+    QVERIFY2(window.updates > 0, "the window was not updated while speaking");
+
+    // Held, not lost: the key arrives once the event loop runs again.
+    QTRY_COMPARE(window.keyPresses, 1);
+}
+
+void TestSpeechd::daemonGoneMidway()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    // The daemon dies between two texts: the next text fails with the reason, the one
+    // after it starts a new daemon and is spoken.
+    const QStringList lines
+        = speakAlone(runtime, { u"a"_s, u"@kill-daemon"_s, u"b"_s, u"c"_s }, {});
+    stopDaemon(runtime);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], u"spoken"_s);
+    QCOMPARE(lines[1], u"killed"_s);
+    QVERIFY2(lines[2].startsWith(errorStart + u"デーモンが読み上げを受け付けません"_s),
+        qPrintable(lines[2]));
+    QCOMPARE(lines[3], u"spoken"_s);
+}
+
+void TestSpeechd::daemonCannotStart()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    // Two texts, the empty one included: each call tries again and fails the same way.
+    const QStringList lines = speakAlone(runtime, { QString(), u"apple"_s },
+        { { u"SPEECHD_CMD"_s, runtime.filePath(u"no-such-speech-dispatcher"_s) } });
+    QCOMPARE(lines.size(), 2);
+    for (const QString &line : lines) {
+        QVERIFY2(line.startsWith(errorStart + u"デーモンを起動できません"_s), qPrintable(line));
+        QVERIFY2(line.contains(u"no-such-speech-dispatcher"), qPrintable(line));
+    }
+}
+
+void TestSpeechd::noSoundServer()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QStringList lines = speakAlone(
+        runtime, { u"a"_s }, { { u"PULSE_SERVER"_s, runtime.filePath(u"no-pulse"_s) } });
+    stopDaemon(runtime);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(errorStart), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(u"音を出す装置が使えない"), qPrintable(lines[0]));
+}
+
+void TestSpeechd::cleanupTestCase()
+{
+    stopDaemon(runtime_);
+}
+
+QTEST_MAIN(TestSpeechd)
+#include "tst_speechd.moc"
