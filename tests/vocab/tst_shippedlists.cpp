@@ -23,10 +23,12 @@ void TestShippedLists::list_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("minimum");
 
-    for (const char *name : { "中学1年", "中学2年", "中学3年", "高校1年", "高校2年", "高校3年" })
-        QTest::newRow(name) << QString::fromUtf8(name) << 200;
-    for (const char *name : { "特別1", "特別2" })
-        QTest::newRow(name) << QString::fromUtf8(name) << 100;
+    for (const char *name : { "中学1年", "中学2年", "中学3年" })
+        QTest::newRow(name) << QString::fromUtf8(name) << 550;
+    for (const char *name : { "高校1年", "高校2年", "高校3年" })
+        QTest::newRow(name) << QString::fromUtf8(name) << 650;
+    QTest::newRow("特別1") << QStringLiteral("特別1") << 300;
+    QTest::newRow("特別2") << QStringLiteral("特別2") << 150;
 }
 
 void TestShippedLists::list()

@@ -1,0 +1,157 @@
+#include "listcheck.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+namespace listcheck {
+
+namespace {
+
+struct Row
+{
+    QString english;
+    QString japanese;
+};
+
+// The fields of a line, or the reason it has none usable.
+bool splitRow(const QString &line, Row *row, QString *why)
+{
+    const QStringList fields = line.split(u',');
+    if (fields.size() != 3) {
+        *why = QStringLiteral("%1 fields instead of 3 (English,Japanese,0)").arg(fields.size());
+        return false;
+    }
+    if (fields[0].isEmpty() || fields[1].isEmpty()) {
+        *why = QStringLiteral("empty %1 text")
+                   .arg(fields[0].isEmpty() ? QStringLiteral("English")
+                                            : QStringLiteral("Japanese"));
+        return false;
+    }
+    if (fields[2] != u"0" && fields[2] != u"1") {
+        *why = QStringLiteral("flag \"%1\" is neither 0 nor 1").arg(fields[2]);
+        return false;
+    }
+    row->english = fields[0];
+    row->japanese = fields[1];
+    return true;
+}
+
+bool commaInHint(const QString &japanese)
+{
+    int depth = 0;
+    for (const QChar c : japanese) {
+        if (c == u'（')
+            ++depth;
+        else if (c == u'）')
+            depth = std::max(0, depth - 1);
+        else if (c == u'、' && depth > 0)
+            return true;
+    }
+    return false;
+}
+
+QString quoted(const QString &text)
+{
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+QStringList senses(const QString &japanese)
+{
+    QStringList result;
+    for (QString part : japanese.split(u'、')) {
+        part.remove(u'～');
+        part = part.trimmed();
+        if (!part.isEmpty())
+            result.append(part);
+    }
+    return result;
+}
+
+QList<Finding> check(const QList<WordList> &lists)
+{
+    QList<Finding> findings;
+    // English text -> (list, line) of its first year-list row.
+    QHash<QString, std::pair<qsizetype, int>> yearEnglish;
+
+    for (qsizetype l = 0; l < lists.size(); ++l) {
+        const WordList &list = lists[l];
+        QHash<QString, int> english;
+        QHash<QString, int> japanese;
+        // Sense -> the line and Japanese text it first stands in.
+        QHash<QString, std::pair<int, QString>> sensesSeen;
+
+        for (qsizetype i = 0; i < list.lines.size(); ++i) {
+            const int line = int(i) + 1;
+            auto report = [&](const QString &message) { findings.append({ l, line, message }); };
+            Row row;
+            QString why;
+            if (!splitRow(list.lines[i], &row, &why)) {
+                report(why);
+                continue;
+            }
+
+            if (const auto at = english.constFind(row.english); at != english.cend())
+                report(
+                    QStringLiteral("English %1 also on line %2").arg(quoted(row.english)).arg(*at));
+            else
+                english.insert(row.english, line);
+
+            if (const auto at = japanese.constFind(row.japanese); at != japanese.cend()) {
+                // The same text shares its senses with itself: that is reported once, here.
+                report(QStringLiteral("Japanese %1 also on line %2")
+                           .arg(quoted(row.japanese))
+                           .arg(*at));
+            } else {
+                japanese.insert(row.japanese, line);
+                if (commaInHint(row.japanese))
+                    report(QStringLiteral("\"、\" inside a （…） hint in %1")
+                               .arg(quoted(row.japanese)));
+                for (const QString &sense : senses(row.japanese)) {
+                    const auto seen = sensesSeen.constFind(sense);
+                    if (seen == sensesSeen.cend())
+                        sensesSeen.insert(sense, { line, row.japanese });
+                    else if (seen->second != row.japanese)
+                        report(QStringLiteral("sense %1 of %2 also in %3 on line %4")
+                                   .arg(quoted(sense), quoted(row.japanese), quoted(seen->second))
+                                   .arg(seen->first));
+                }
+            }
+
+            if (list.year) {
+                const auto at = yearEnglish.constFind(row.english);
+                if (at == yearEnglish.cend())
+                    yearEnglish.insert(row.english, { l, line });
+                else if (at->first != l)
+                    report(QStringLiteral("English %1 also in year list %2 on line %3")
+                               .arg(quoted(row.english), lists[at->first].name)
+                               .arg(at->second));
+            }
+        }
+    }
+    return findings;
+}
+
+bool decodeLines(QByteArray bytes, QStringList *lines, int *badLine)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QList<QByteArray> raw = bytes.split('\n');
+    if (raw.last().isEmpty())
+        raw.removeLast();
+    lines->clear();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString line = utf8.decode(raw[i]);
+        if (utf8.hasError()) {
+            *badLine = int(i) + 1;
+            return false;
+        }
+        line.remove(u'\r');
+        lines->append(line);
+    }
+    return true;
+}
+
+} // namespace listcheck
