@@ -9,6 +9,7 @@ packages=(
     speech-dispatcher speech-dispatcher-espeak-ng pulseaudio pulseaudio-utils
     libgl-dev libbenchmark-dev fonts-noto-cjk
     xvfb xauth x11-apps
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <exception>
 #include <tuple>
 
 using vocab::Settings;
@@ -133,11 +134,19 @@ void TestSettingsFile::unreadableFileChangesNothing()
     const Settings before = makeSettings(true, true, true, 1);
     Settings settings = before;
 
-    QString error;
+    // The error is looked at only once files can be opened again: the sanitizers need a
+    // pipe to check an object's type.
+    std::exception_ptr thrown;
     {
         const NoMoreOpenFiles noFiles;
-        error = fileErrorOf([&] { vocab::EJSWGet(settings, path()); });
+        try {
+            vocab::EJSWGet(settings, path());
+        } catch (...) {
+            thrown = std::current_exception();
+        }
     }
+    QVERIFY(thrown);
+    const QString error = fileErrorOf([&] { std::rethrow_exception(thrown); });
     QCOMPARE(error,
         QStringLiteral("EJSW を読み込めません。(%1)")
             .arg(QString::fromLocal8Bit(std::strerror(EMFILE))));
