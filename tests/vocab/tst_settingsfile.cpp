@@ -90,6 +90,10 @@ void TestSettingsFile::read_data()
         << QByteArray("True,Tr\rue,True,1\r") << true << true << true << 1;
     QTest::newRow("byte not in the code page")
         << QByteArray("True,\xA0,True,1\r\n") << true << false << true << 1;
+    QTest::newRow("half a character at the end of the file")
+        << QByteArray("True,True,True,1\x81") << true << true << true << 10;
+    QTest::newRow("half a character before a lone CR at the end")
+        << QByteArray("True,True,True,1\r\xEF") << true << true << true << 10;
 }
 
 void TestSettingsFile::read()
