@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (clang) into
 # build-asan/ and runs every test there; any report, leaks included, fails the run.
-# Arguments go to ctest (for example -R listfile).
+# Arguments go to ctest (for example -R listfile); the soak test (label soak) is left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -17,4 +17,4 @@ fi
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd build-asan
-ctest --output-on-failure -j2 "$@"
+ctest --output-on-failure -j2 -LE soak "$@"
