@@ -105,7 +105,8 @@ void TForm1::createControls()
     Label5 = label(QStringLiteral("整列"), 309, 305, uiFont(8));
     Label4 = label(QStringLiteral("保存"), 339, 305, uiFont(8));
     label2 = label(QStringLiteral("Sorakumo"), 152, 337, uiFont(10));
-    Label1->installEventFilter(this);
+    for (QLabel *l : { Label1, Label4, Label5, label6 })
+        l->installEventFilter(this);
 
     Memo1 = new Memo(this);
     Memo1->setGeometry(24, 127, 390, 162);
@@ -135,6 +136,7 @@ void TForm1::createControls()
     for (const auto &[b, handler] : clicks)
         connect(b, &QPushButton::clicked, this,
             [this, handler = handler] { guarded([this, handler] { (this->*handler)(); }); });
+    connect(Button7, &QPushButton::clicked, this, [this] { guarded([this] { Button7Click(); }); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(); }); });
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
 }
@@ -174,6 +176,19 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         const Qt::MouseButton button = mouse->button();
         const int y = int(mouse->position().y());
         guarded([this, button, y] { Memo1MouseDown(button, y); });
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        // A label's click: the left button released over it.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const auto *label = qobject_cast<QLabel *>(watched);
+        if (label && mouse->button() == Qt::LeftButton
+            && label->rect().contains(mouse->position().toPoint())) {
+            if (label == Label4)
+                guarded([this] { Label4Click(); });
+            else if (label == Label5)
+                guarded([this] { Label5Click(); });
+            else if (label == label6)
+                guarded([this] { label6Click(); });
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -25,7 +25,8 @@ struct Seams
 };
 
 // The main window. Its handlers are split by subsystem: the window and list dispatch
-// here and in tform1.cpp, the test's steps in tform1_quiz.cpp.
+// here and in tform1.cpp, the test's steps in tform1_quiz.cpp, display mode in
+// tform1_viewer.cpp, the settings button in tform1_settings.cpp.
 class TForm1 : public QWidget
 {
 public:
@@ -59,6 +60,14 @@ public:
     void Edit1Change();
     void Memo1MouseDown(Qt::MouseButton button, int y);
     void Test2();
+
+    // Display mode.
+    void Label4Click();
+    void Label5Click();
+    void label6Click();
+
+    // The settings dialog (blocks while it is open).
+    void Button7Click();
 
     // The controls, named as in the designer.
     QPushButton *Button1, *Button2, *Button3, *Button4, *button5, *Button6, *Button8, *Button9;

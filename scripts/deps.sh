@@ -8,7 +8,7 @@ packages=(
     qt6-speech-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin
     speech-dispatcher speech-dispatcher-espeak-ng pulseaudio pulseaudio-utils
     libgl-dev libbenchmark-dev fonts-noto-cjk
-    xvfb xauth x11-apps
+    xvfb xauth x11-apps netpbm xdotool
     clang-14 libclang-rt-14-dev llvm-14
 )
 

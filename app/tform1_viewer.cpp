@@ -1,0 +1,80 @@
+// Display mode: saving, sorting and searching the list shown in the memo.
+#include "tform1.h"
+
+#include "linesort.h"
+#include "memo.h"
+#include "savecheck.h"
+#include "textcodec.h"
+#include "textsearch.h"
+#include "uiports.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QTextCursor>
+
+namespace {
+
+// The memo's document counts a line break as one character, its text as CR LF.
+int documentPosition(const QString &text, qsizetype position)
+{
+    return int(position - QStringView(text).first(position).count(u"\r\n"));
+}
+
+// Selects `length` characters from `start` (from 0, in the memo's CR LF text) and
+// scrolls them into view.
+void selectInMemo(Memo *memo, qsizetype start, qsizetype length)
+{
+    const QString text = memo->text();
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(documentPosition(text, start));
+    cursor.setPosition(documentPosition(text, start + length), QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    memo->ensureCursorVisible();
+}
+
+} // namespace
+
+void TForm1::Label4Click()
+{
+    const QString path = listPath(state_.Filename);
+    const QString text = Memo1->text();
+    // The code page would turn what it cannot store into "?" for good: ask first.
+    if (viewer::saveLosesCharacters(text, state_.memoEncoding)) {
+        state_.YN = seams_.ui.askYesNo(
+            QStringLiteral("保存できない文字は ? に置き換わります。保存しますか"));
+        if (state_.YN == UiPorts::No)
+            return;
+    }
+    vocab::writeListText(path, text, state_.memoEncoding);
+    state_.memo1changed = false;
+    seams_.ui.inform(QStringLiteral("保存しました。"));
+}
+
+void TForm1::Label5Click()
+{
+    Memo1->replaceText(viewer::sortedText(Memo1->text(), QLocale()));
+    Memo1->setFocus();
+}
+
+void TForm1::label6Click()
+{
+    const QString needle = Edit1->text();
+    if (needle.isEmpty()) {
+        seams_.ui.inform(QStringLiteral("Editに検索文字列を入れてください"));
+        return;
+    }
+    const QString text = Memo1->text();
+    for (;;) {
+        state_.index = int(viewer::findAfter(text, needle, state_.index));
+        if (state_.index > 0) {
+            Memo1->setFocus();
+            selectInMemo(Memo1, state_.index - 1, needle.size());
+            return;
+        }
+        state_.YN
+            = seams_.ui.askYesNo(QStringLiteral("文字列が見つかりません。最初から検索しますか？"));
+        if (state_.YN == UiPorts::No)
+            return;
+        state_.index = 0;
+    }
+}
