@@ -6,7 +6,7 @@
 #                                                 build-fuzz/corpus/, failures in
 #                                                 build-fuzz/artifacts/, output in build-fuzz/logs/
 #   bash scripts/fuzz.sh --seeds                  run each target over its seed corpus only
-# TARGET is listfile, listtext or settings (the file tests/fuzz/fuzz_TARGET.cpp).
+# TARGET is listfile, listtext, settings or viewer (the file tests/fuzz/fuzz_TARGET.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
