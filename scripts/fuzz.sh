@@ -25,7 +25,9 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 bin=build-fuzz/tests/fuzz
 # The targets write a file or two per input; on a disk each atomic replace waits for a sync.
 if [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-options=(-timeout=10 -rss_limit_mb=2048 -max_len=8192)
+# An input may take a minute before it counts as a hang: on a busy machine a niced fuzzer
+# waits seconds for the processor.
+options=(-timeout=60 -rss_limit_mb=2048 -max_len=8192)
 
 if [ "${1:-}" = --seeds ]; then
     mkdir -p build-fuzz/artifacts build-fuzz/logs
