@@ -13,6 +13,9 @@ Memo::Memo(QWidget *parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control: a tab typed into a choice line would change the
+    // text that is judged.
+    setTabChangesFocus(true);
 }
 
 void Memo::addLine(const QString &line)

@@ -3,6 +3,7 @@
 #include "listfile.h"
 #include "memo.h"
 #include "randomsource.h"
+#include "screenreadersupport.h"
 #include "settingsfile.h"
 #include "speaker.h"
 #include "textcodec.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(const QString &programDir, Program &program, Seams seams, QWidget
     setFont(uiFont(8));
     resize(422, 361);
     createControls();
+    new ScreenReaderSupport(*this);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -83,6 +85,8 @@ void TForm1::createControls()
     };
     const auto label = [this](const QString &caption, int x, int y, const QFont &font) {
         auto *l = new QLabel(caption, this);
+        // Words come from list files: "<b>" in one is text, not markup.
+        l->setTextFormat(Qt::PlainText);
         l->setFont(font);
         l->move(x, y);
         l->adjustSize();

@@ -57,6 +57,10 @@ public:
     // The test.
     void Test0();
     void Test1();
+    // Shows the word asked in Label1: at the size its length gives (English shown) or the
+    // size the countdown set (Japanese shown), lowered a point at a time where the word
+    // would not fit the window with Label1's left margin on both sides, down to 8 points.
+    void showQuestionWord(const QString &word);
     void Edit1Change();
     void Memo1MouseDown(Qt::MouseButton button, int y);
     void Test2();
@@ -101,6 +105,8 @@ private:
     ProgramState &state_;
     vocab::WordTables &tables_;
     Seams seams_;
+    // The size the question rules give Label1, before a long word is fitted to the window.
+    int questionPoints_ = 25;
     bool activated_ = false;
     int handlerDepth_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "speaker.h"
 #include "uiports.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,7 +41,8 @@ void TForm1::Test0()
         Memo1->clearLines();
     }
     setPointSize(Memo1, 14);
-    setPointSize(Label1, state_.EJSWFlg ? 25 : 18);
+    questionPoints_ = state_.EJSWFlg ? 25 : 18;
+    setPointSize(Label1, questionPoints_);
 
     // From here on the arrow everywhere, over the memo and the answer field too.
     if (QGuiApplication::overrideCursor())
@@ -60,13 +62,7 @@ void TForm1::Test1()
     Memo1->clearLines();
     state_.seigoFLG = quiz::markFor(tables_.Htango(I, 3));
 
-    if (state_.EJSWFlg) {
-        if (const int points = quiz::englishWordPointSize(tables_.Htango(I, 1)))
-            setPointSize(Label1, points);
-        setCaption(Label1, tables_.Htango(I, 1));
-    } else {
-        setCaption(Label1, tables_.Htango(I, 2));
-    }
+    showQuestionWord(tables_.Htango(I, state_.EJSWFlg ? 1 : 2));
 
     if (!quiz::drawDistractors(tables_, state_.EJSWFlg, seams_.random)) {
         abandonTest();
@@ -83,6 +79,24 @@ void TForm1::Test1()
     seams_.ui.pump();
     if (state_.onseiFLG)
         speak(Label1->text());
+}
+
+void TForm1::showQuestionWord(const QString &word)
+{
+    // questionPoints_ holds the rules' size, never a fitted one: a word of 30 or more keeps
+    // the rules' size of the word before, whatever that word was shrunk to.
+    if (state_.EJSWFlg) {
+        if (const int points = quiz::englishWordPointSize(word))
+            questionPoints_ = points;
+    }
+    QFont font = Label1->font();
+    const int room = width() - 2 * Label1->x();
+    const int points = quiz::fittedPointSize(questionPoints_, room, [&](int size) {
+        font.setPointSize(size);
+        return QFontMetrics(font).horizontalAdvance(word);
+    });
+    setPointSize(Label1, points);
+    setCaption(Label1, word);
 }
 
 // No four different choices can be made from this list: end the test and wait for

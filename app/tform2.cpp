@@ -1,5 +1,6 @@
 #include "tform2.h"
 
+#include "screenreadersupport.h"
 #include "uiports.h"
 
 #include <QLabel>
@@ -54,6 +55,7 @@ TForm2::TForm2(ProgramState &state, vocab::WordTables &tables, UiPorts &ui, QWid
     connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+    ScreenReaderSupport::describe(*this);
 }
 
 void TForm2::showEvent(QShowEvent *event)

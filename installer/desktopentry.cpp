@@ -1,5 +1,6 @@
 #include "desktopentry.h"
 
+#include "filefaults.h"
 #include "targetfolder.h"
 
 #include <QDir>
@@ -81,10 +82,12 @@ bool writeDesktopEntry(const QString &program, const QString &desktopDir)
         return false;
     const QByteArray bytes = text->toUtf8();
     // Desktops start only launchers that are marked executable.
-    return file.write(bytes) == bytes.size()
+    const bool written = file.write(bytes) == bytes.size()
         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther)
-        && file.commit();
+            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    if (written && takeCommitFault())
+        file.cancelWriting();
+    return written && file.commit();
 }
 
 } // namespace installer

@@ -1,5 +1,6 @@
 #include "filecopy.h"
 
+#include "filefaults.h"
 #include "targetfolder.h"
 
 #include <QDir>
@@ -46,6 +47,8 @@ bool copyFile(const QString &from, const QString &to)
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return false;
+    if (fileFaults().afterOpenForRead)
+        fileFaults().afterOpenForRead(in.handle());
 
     // QSaveFile refuses to replace a read-only file; an earlier read-only copy is unlocked
     // and gets its mode back should this copy fail.
@@ -65,7 +68,10 @@ bool copyFile(const QString &from, const QString &to)
         ok = out.write(buffer, n) == n;
     }
     // The permissions go onto the new file before it takes the old one's place.
-    ok = ok && out.setPermissions(modeOf(source)) && out.commit();
+    ok = ok && out.setPermissions(modeOf(source));
+    if (ok && takeCommitFault())
+        out.cancelWriting();
+    ok = ok && out.commit();
     if (!ok) {
         out.cancelWriting();
         if (unlocked)

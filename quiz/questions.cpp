@@ -100,6 +100,14 @@ int englishWordPointSize(const QString &word)
     return 0;
 }
 
+int fittedPointSize(int points, int room, const std::function<int(int points)> &widthAt)
+{
+    int size = points;
+    while (size > kSmallestPointSize && widthAt(size) > room)
+        --size;
+    return size;
+}
+
 QString markFor(const QString &correctFlag)
 {
     return correctFlag == QLatin1String("1") ? QStringLiteral("〇") : QStringLiteral("×");

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The decisions of a test, free of widgets: which words are asked, which distractors
 // and rotation each question gets, how an answer is judged and what the summary says.
 namespace quiz {
@@ -37,6 +39,14 @@ QStringList choiceLines(const vocab::WordTables &tables, bool EJSWFlg, int RH);
 
 // The point size Label1 takes for an English word of this length; 0 keeps the size.
 int englishWordPointSize(const QString &word);
+
+// The smallest point size a question word is shown at.
+inline constexpr int kSmallestPointSize = 8;
+
+// The point size a question word is shown at: `points`, the size the rules give, when the
+// word is at most `room` pixels wide there; else the largest smaller size at which it fits,
+// but never below kSmallestPointSize. widthAt(p) is the word's width in pixels at p points.
+int fittedPointSize(int points, int room, const std::function<int(int points)> &widthAt);
 
 // "〇" when the correct flag is "1", else "×".
 QString markFor(const QString &correctFlag);

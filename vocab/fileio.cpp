@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace vocab {
 
 QString readFailure(const QString &path, const QString &reason)
@@ -19,11 +21,27 @@ QString writeFailure(const QString &path, const QString &reason)
     return QStringLiteral("%1 に書き込めません。(%2)").arg(QFileInfo(path).fileName(), reason);
 }
 
+FileFaults &fileFaults()
+{
+    static FileFaults faults;
+    return faults;
+}
+
+void faultAfterOpen(int handle)
+{
+    if (fileFaults().afterOpenForRead)
+        fileFaults().afterOpenForRead(handle);
+}
+
 QByteArray readFileBytes(const QString &path)
 {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw FileError(readFailure(path, QStringLiteral("通常のファイルではありません")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(readFailure(path, file.errorString()));
+    faultAfterOpen(file.handle());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileError(readFailure(path, file.errorString()));
@@ -32,6 +50,7 @@ QByteArray readFileBytes(const QString &path)
 
 void writeFileBytes(const QString &path, const QByteArray &bytes)
 {
+    const QFileInfo old(path);
     QSaveFile file(path);
     // Unbuffered, so that every write reaches the file here: a full device or a size limit
     // shows first as a short write, which neither QSaveFile nor its buffer's flush counts
@@ -46,6 +65,14 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
             throw FileError(writeFailure(path, file.errorString()));
         written += n;
     }
+    // QSaveFile gives the new file the old one's mode with owner write added; a read-only
+    // list that root saves stays read-only. The User flags say what the running user may
+    // do and are no mode bits. A file system without modes refuses this harmlessly.
+    if (old.isFile())
+        file.setPermissions(
+            old.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
+    if (std::exchange(fileFaults().failNextCommit, false))
+        file.cancelWriting();
     if (!file.commit())
         throw FileError(writeFailure(path, file.errorString()));
 }

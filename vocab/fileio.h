@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringConverter>
 
+#include <functional>
+
 namespace vocab {
 
 // The learner's messages for a file that cannot be read or written; they name the file
@@ -11,13 +13,29 @@ namespace vocab {
 QString readFailure(const QString &path, const QString &reason);
 QString writeFailure(const QString &path, const QString &reason);
 
-// Reads the whole file at path. Throws FileError (readFailure).
+// Reads the whole file at path. Only a regular file (or a link to one) is read: a pipe or
+// a device is refused without being opened, as opening it could block for good. Throws
+// FileError (readFailure).
 QByteArray readFileBytes(const QString &path);
 
 // Replaces the contents of path with bytes through a temporary file that takes the old
 // file's place only when everything is written, so a failure leaves the old file whole.
-// Throws FileError (writeFailure).
+// The file keeps the mode bits it had. Throws FileError (writeFailure).
 void writeFileBytes(const QString &path, const QByteArray &bytes);
+
+// Failures that cannot be caused from outside once a file is open, for tests. Both are
+// empty in the program.
+struct FileFaults
+{
+    // Runs with the descriptor of every file opened for reading, before it is read.
+    std::function<void(int handle)> afterOpenForRead;
+    // Cancels the next write just before its commit, so that the commit fails.
+    bool failNextCommit = false;
+};
+FileFaults &fileFaults();
+
+// Runs the afterOpenForRead fault, if any, on an open file.
+void faultAfterOpen(int handle);
 
 // Throws FileError when the system does not know the code page that `converter` was made
 // for (codePageName()).

@@ -18,6 +18,7 @@ void EJSWGet(Settings &settings, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(readFailure(path, file.errorString()));
+    faultAfterOpen(file.handle());
     QByteArray bytes = file.readLine();
     if (file.error() != QFileDevice::NoError)
         throw FileError(readFailure(path, file.errorString()));

@@ -50,7 +50,9 @@ Decoded decode(QByteArrayView bytes, FileEncoding encoding)
         QStringDecoder decoder(name.constData(), Flag::Stateless);
         requireCodePage(decoder);
         out.text = decoder.decode(bytes);
-        out.clean = !decoder.hasError();
+        // NUL is a valid code-page byte but never part of a list: a file holding one is
+        // UTF-16 without a mark, which read as the code page would be written back broken.
+        out.clean = !decoder.hasError() && !bytes.contains('\0');
         return out;
     }
     // ConvertInitialBom: the mark has been taken off already, so a second one is text.

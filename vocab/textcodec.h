@@ -12,7 +12,7 @@ namespace vocab {
 QByteArray codePageName();
 
 // Decodes bytes of the code page. Throws FileError naming `fileName` and the first
-// line (from 1) that does not decode cleanly.
+// line (from 1) that does not decode cleanly; a NUL byte counts as not decoding.
 QString decodeCodePage(const QByteArray &bytes, const QString &fileName);
 
 // Encodes text in the code page; a character it cannot represent becomes "?".
@@ -37,7 +37,8 @@ void writeListText(const QString &path, const QString &text, FileEncoding encodi
 
 // The bytes of a whole list file as text: the byte-order mark chooses the encoding (as in
 // readListText) and is dropped; line breaks stay as they are. Throws FileError naming
-// `fileName` and the first line (from 1, counted at LF) that does not decode cleanly.
+// `fileName` and the first line (from 1, counted at LF) that does not decode cleanly (in
+// the code page, a NUL byte too).
 ListText decodeListBytes(const QByteArray &bytes, const QString &fileName);
 
 // Text encoded for a list file in encoding, preceded by the byte-order mark for the UTF

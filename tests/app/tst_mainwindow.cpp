@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QStandardPaths>
 
 namespace {
@@ -26,14 +28,16 @@ private slots:
     void startWithoutSettingsFile();
     void startWithSettingsFile();
     void activationRunsOnce();
-    void letterStartsItsList_data();
-    void letterStartsItsList();
+    void listStartsByButtonOrLetter_data();
+    void listStartsByButtonOrLetter();
     void otherTextSelectsNothing_data();
     void otherTextSelectsNothing();
     void displayModeAsksBeforeDroppingEdits();
     void missingListShowsErrorAndProgramGoesOn();
     void tooShortListIsRefused();
     void closeAsksOnlyForUnsavedDisplayEdits();
+    void tabFollowsTheControlOrder();
+    void labelsShowPlainText();
 };
 
 void TestMainWindow::startWithoutSettingsFile()
@@ -97,43 +101,73 @@ void TestMainWindow::activationRunsOnce()
     QCOMPARE(h.ui.entries("speak").size(), 1);
 }
 
-void TestMainWindow::letterStartsItsList_data()
+void TestMainWindow::listStartsByButtonOrLetter_data()
 {
-    QTest::addColumn<QString>("letter");
     QTest::addColumn<int>("list");
+    QTest::addColumn<bool>("byButton");
     QTest::addColumn<bool>("testMode");
     const QString letters = QStringLiteral("abcdefgh");
     for (bool testMode : { true, false })
-        for (int n = 0; n < 8; ++n)
-            QTest::addRow("%s %c", testMode ? "test" : "display", letters[n].toLatin1())
-                << QString(letters[n]) << n << testMode;
+        for (bool byButton : { true, false })
+            for (int n = 0; n < 8; ++n)
+                QTest::addRow("%s, %s %c", testMode ? "test" : "display",
+                    byButton ? "button" : "letter", letters[n].toLatin1())
+                    << n << byButton << testMode;
 }
 
-void TestMainWindow::letterStartsItsList()
+// Every button and every letter starts its own list: that file is read (and in test
+// mode written back), and the seven others are left alone.
+void TestMainWindow::listStartsByButtonOrLetter()
 {
-    QFETCH(QString, letter);
     QFETCH(int, list);
+    QFETCH(bool, byButton);
     QFETCH(bool, testMode);
     Harness h;
-    const QString name = TForm1::listNames[list];
-    h.writeList(name, Harness::words(12));
+    // Each list's words carry its number; the flag "x" is rewritten as "0" by a load.
+    const auto lines = [](int n) {
+        QStringList lines;
+        for (int r = 1; r <= 12; ++r)
+            lines << QStringLiteral("L%1w%2,L%1訳%2,x").arg(n).arg(r);
+        return lines;
+    };
+    QList<QByteArray> before;
+    for (int n = 0; n < 8; ++n) {
+        h.writeList(TForm1::listNames[n], lines(n));
+        before << h.readFile(TForm1::listNames[n] + ".dat");
+    }
     TForm1 &w = h.start();
     if (!testMode)
         switchToDisplayMode(h);
 
-    QTest::keyClicks(w.Edit1, letter);
+    const QList<QPushButton *> buttons = { w.Button1, w.Button2, w.Button3, w.Button4, w.button5,
+        w.Button6, w.Button8, w.Button9 };
+    if (byButton)
+        buttons[list]->click();
+    else
+        QTest::keyClicks(w.Edit1, QString(QStringLiteral("abcdefgh")[list]));
 
+    const QString name = TForm1::listNames[list];
     QCOMPARE(h.state().Filename, name);
     QVERIFY(w.Edit1->text().isEmpty());
     QVERIFY(h.ui.entries("error").isEmpty());
+    for (int n = 0; n < 8; ++n) {
+        if (n != list || !testMode)
+            QCOMPARE(h.readFile(TForm1::listNames[n] + ".dat"), before[n]);
+    }
     if (testMode) {
+        QCOMPARE(h.readFile(name + ".dat"),
+            vocab::encodeCodePage(lines(list).join("\r\n").replace(",x", ",0") + "\r\n"));
         QVERIFY(h.state().TeststFLG);
         QCOMPARE(h.state().TK, 1);
-        QCOMPARE(w.Label3->text(), name + QStringLiteral(" 1/10〇"));
-        QVERIFY(!w.Button1->isEnabled() && !w.Button9->isEnabled() && w.Button7->isEnabled());
+        QVERIFY2(w.Label1->text().startsWith(QStringLiteral("L%1訳").arg(list)),
+            qPrintable(w.Label1->text()));
+        QCOMPARE(w.Label3->text(), name + QStringLiteral(" 1/10×"));
+        for (QPushButton *b : buttons)
+            QVERIFY(!b->isEnabled());
+        QVERIFY(w.Button7->isEnabled());
     } else {
         QCOMPARE(h.state().stateFlg, 5);
-        QCOMPARE(w.Memo1->text(), Harness::words(12).join("\r\n") + "\r\n");
+        QCOMPARE(w.Memo1->text(), lines(list).join("\r\n") + "\r\n");
         QVERIFY(!h.state().memo1changed);
         QCOMPARE(w.Label3->text(), name);
         QVERIFY(w.Label4->isVisible() && w.Label5->isVisible() && w.label6->isVisible());
@@ -285,6 +319,66 @@ void TestMainWindow::closeAsksOnlyForUnsavedDisplayEdits()
     QVERIFY(v.close());
     QVERIFY(t.ui.entries("ask").isEmpty());
     QVERIFY(t.ui.entries("terminate").isEmpty());
+}
+
+// Tab and Shift+Tab walk the controls in their order and never type into the memo; during
+// a test the disabled grade buttons are passed over and the choice lines stay as drawn.
+void TestMainWindow::tabFollowsTheControlOrder()
+{
+    Harness h;
+    h.writeList(listA, Harness::words(12));
+    TForm1 &w = h.start();
+    const QList<QWidget *> order = { w.Button1, w.Button2, w.Button3, w.Memo1, w.Edit1, w.Button4,
+        w.button5, w.Button6, w.Button7, w.Button8, w.Button9 };
+    w.Button1->setFocus();
+    for (int i = 1; i <= order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order[i % order.size()]);
+    }
+    for (int i = order.size() - 1; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), order[i]);
+    }
+    QVERIFY(w.Memo1->text().isEmpty());
+    QVERIFY(!h.state().memo1changed);
+
+    w.Button1->click();
+    const QString choices = w.Memo1->text();
+    w.Memo1->setFocus();
+    QTest::keyClick(w.Memo1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+    QTest::keyClick(w.Edit1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Button7);
+    QTest::keyClick(w.Button7, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+    QTest::keyClick(w.Edit1, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w.Memo1);
+    // Back past the disabled grade buttons, round to 設定.
+    QTest::keyClick(w.Memo1, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w.Button7);
+    QCOMPARE(w.Memo1->text(), choices);
+    QVERIFY(!h.state().memo1changed);
+    QCOMPARE(h.state().TK, 1);
+    QCOMPARE(h.state().HTrue + h.state().HFalse, 0);
+}
+
+// Words are shown as they stand in the list, markup characters included, and the label
+// is wide enough for the whole text.
+void TestMainWindow::labelsShowPlainText()
+{
+    for (bool EJSWFlg : { true, false }) {
+        Harness h;
+        h.writeFile("EJSW", EJSWFlg ? "True,True,False,1\r\n" : "False,True,False,1\r\n");
+        QStringList lines;
+        for (int r = 1; r <= 12; ++r)
+            lines << QStringLiteral("<b>w%1</b>,<i>訳%1</i> a &lt; b,0").arg(r);
+        TForm1 &w = h.startTest(lines);
+        const QString shown = w.Label1->text();
+        QVERIFY2(shown.startsWith(EJSWFlg ? "<b>w" : "<i>訳"), qPrintable(shown));
+        QVERIFY(w.Label1->width() >= QFontMetrics(w.Label1->font()).horizontalAdvance(shown));
+        for (const QLabel *label : w.findChildren<QLabel *>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

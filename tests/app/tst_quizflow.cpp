@@ -72,14 +72,18 @@ void TestQuizFlow::wholeTestByKeys()
     w.Button1->click();
 
     QList<int> asked;
+    QStringList onScreen; // the memo during each verdict's pause
+    h.ui.onPause = [&](int) { onScreen << w.Memo1->text(); };
     for (int q = 1; q <= 10; ++q) {
         QCOMPARE(h.state().TK, q);
         QCOMPARE(w.Memo1->lineCount(), 4);
         asked << h.tables().Htest[q][1];
         const bool right = answersRight(answers, q);
         h.ui.log.clear();
+        onScreen.clear();
         QTest::keyClicks(w.Edit1, QString::number(right ? h.rightLine() : h.wrongLine()));
         QCOMPARE(h.ui.entries("pause"), QStringList { EJSWFlg ? "pause 1000" : "pause 2000" });
+        QCOMPARE(onScreen, QStringList { right ? "Good!!" : "bad!!" });
         QCOMPARE(h.tables().Htango(asked.last(), 4), QString(right ? "1" : "2"));
     }
 
@@ -126,14 +130,20 @@ void TestQuizFlow::wholeTestByClicks()
 
     // Questions 1 to 4 press line 1 to 4 whatever it holds; the rest the right line.
     int expectedRight = 0;
+    QStringList onScreen;
+    h.ui.onPause = [&](int) { onScreen << w.Memo1->text(); };
     for (int q = 1; q <= 10; ++q) {
         const int line = q <= 4 ? q : h.rightLine();
-        expectedRight += line == h.rightLine();
+        const bool right = line == h.rightLine();
+        expectedRight += right;
         h.ui.log.clear();
+        onScreen.clear();
         QTest::mouseClick(w.Memo1->viewport(), Qt::LeftButton, {}, QPoint(30, h.lineY(line)));
         QCOMPARE(h.ui.entries("pause"), QStringList { "pause 1000" });
+        QCOMPARE(onScreen, QStringList { right ? "Good!!" : "bad!!" });
         QCOMPARE(h.state().HTrue + h.state().HFalse, q);
     }
+    QVERIFY(expectedRight > 0 && expectedRight < 10);
     QCOMPARE(h.state().HTrue, expectedRight);
     QCOMPARE(w.Memo1->lineCount(), 12);
     QCOMPARE(w.Memo1->line(10), QString::number(expectedRight * 10) + QStringLiteral("点です。"));
@@ -241,7 +251,7 @@ void TestQuizFlow::typedTexts()
     QCOMPARE(h.state().Filename, listA);
     if (judged) {
         const int r = h.tables().Htest[1][1];
-        QCOMPARE(h.state().HTrue, line2 == h.tables().Htango(r, 2) ? 1 : 0);
+        QCOMPARE(h.state().HTrue, line2 == h.tables().Htango(r, 1) ? 1 : 0);
     }
 }
 
@@ -293,7 +303,7 @@ void TestQuizFlow::inputDuringPauseAnswersNextQuestion()
 
     // ... and delivered once the handler has returned: it answers question 2.
     QTRY_COMPARE(h.state().HTrue + h.state().HFalse, 2);
-    QCOMPARE(h.tables().Htango(r, 4), line2 == h.tables().Htango(r, 2) ? "1" : "2");
+    QCOMPARE(h.tables().Htango(r, 4), line2 == h.tables().Htango(r, 1) ? "1" : "2");
     QCOMPARE(h.state().TK, 3);
 }
 
@@ -330,6 +340,14 @@ void TestQuizFlow::speechOrder()
     h.ui.log.clear();
     QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
     QCOMPARE(h.ui.entries("speak").first(), QStringLiteral("speak Good!!"));
+
+    // The tenth verdict, then the summary on screen and the prompt spoken.
+    h.answerRight(7);
+    h.ui.log.clear();
+    QTest::keyClicks(w.Edit1, QString::number(h.wrongLine()));
+    QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|pause)")),
+        (QStringList { "speak Bad!!", "pause 1000", "speak " + TForm1::testPrompt }));
+    QCOMPARE(w.Memo1->lineCount(), 12);
 }
 
 void TestQuizFlow::listWithoutDistinctChoicesEndsTest()

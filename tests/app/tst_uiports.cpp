@@ -13,6 +13,7 @@ class TestUiPorts : public QObject
 
 private slots:
     void pumpAndPauseHoldInput();
+    void longPauseIsNeverShort();
 };
 
 // Pump points and pauses let timers and painting run but keep the learner's keys
@@ -48,6 +49,21 @@ void TestUiPorts::pumpAndPauseHoldInput()
 
     QCoreApplication::processEvents();
     QCOMPARE(edit.text(), QStringLiteral("ab"));
+}
+
+// A pause of two seconds ends no earlier than asked. It starts 50 to 60 ms past a whole second
+// of the monotonic clock: a coarse timer, allowed 5 % either way, would round its end down
+// to the whole second and end that much early.
+void TestUiPorts::longPauseIsNeverShort()
+{
+    QtUiPorts ui;
+    QElapsedTimer clock;
+    do {
+        QTest::qSleep(1);
+        clock.start();
+    } while (clock.msecsSinceReference() % 1000 / 10 != 5);
+    ui.pause(2000);
+    QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(TestUiPorts)

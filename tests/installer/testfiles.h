@@ -4,12 +4,17 @@
 // by the Desktop Entry rules, written apart from the installer's own code so that a
 // misunderstanding of the rules does not hide in both.
 
+#include "filefaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QStringList>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace testfiles {
 
@@ -146,5 +151,33 @@ inline std::optional<QStringList> splitExec(const QString &exec)
         args << current;
     return args;
 }
+
+// While alive, every file the installer opens for copying fails at its first read, as a
+// failing disk would: its descriptor is swapped for one of a folder ("Is a directory").
+class FailingReads
+{
+public:
+    FailingReads()
+    {
+        installer::fileFaults().afterOpenForRead = [](int handle) {
+            const int folder = ::open("/", O_RDONLY | O_DIRECTORY);
+            ::dup2(folder, handle);
+            ::close(folder);
+        };
+    }
+    ~FailingReads() { installer::fileFaults().afterOpenForRead = nullptr; }
+    FailingReads(const FailingReads &) = delete;
+    FailingReads &operator=(const FailingReads &) = delete;
+};
+
+// While alive, the next write's commit fails after everything has been written.
+class FailingCommit
+{
+public:
+    FailingCommit() { installer::fileFaults().failNextCommit = true; }
+    ~FailingCommit() { installer::fileFaults().failNextCommit = false; }
+    FailingCommit(const FailingCommit &) = delete;
+    FailingCommit &operator=(const FailingCommit &) = delete;
+};
 
 } // namespace testfiles

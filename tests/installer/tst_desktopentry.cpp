@@ -108,6 +108,15 @@ void TestDesktopEntry::launcherIsExecutableAndReplaced()
     const std::optional<QMap<QString, QString>> entry = readDesktopEntry(entryFile);
     QVERIFY(entry);
     QCOMPARE(splitExec(entry->value(QStringLiteral("Exec"))), QStringList { second });
+    // A commit that fails after the launcher was written: not saved, the old one stays.
+    {
+        const FailingCommit commit;
+        QVERIFY(!installer::writeDesktopEntry(first, desktop));
+    }
+    QCOMPARE(splitExec(readDesktopEntry(entryFile)->value(QStringLiteral("Exec"))),
+        QStringList { second });
+    QCOMPARE(QDir(desktop).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("Vokaru.desktop") });
 }
 
 void TestDesktopEntry::refusedLauncher_data()

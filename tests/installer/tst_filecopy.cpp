@@ -1,9 +1,12 @@
 #include "filecopy.h"
 #include "testfiles.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -51,6 +54,9 @@ private slots:
     void replacesEarlierCopies();
     void copyOntoItselfKeepsFiles();
     void skipsFileThatCannotBeCopied();
+    void failureAfterOpenKeepsTheEarlierCopy_data();
+    void failureAfterOpenKeepsTheEarlierCopy();
+    void permissionsAsUnprivilegedUser();
 };
 
 void TestFileCopy::copiesEveryFileButNoFolder()
@@ -126,6 +132,47 @@ void TestFileCopy::skipsFileThatCannotBeCopied()
     QCOMPARE(readFile(dst.filePath(QStringLiteral("a.dat"))), QByteArray("a"));
     QCOMPARE(readFile(dst.filePath(QStringLiteral("c.dat"))), QByteArray("c"));
     QVERIFY(QFileInfo(dst.filePath(QStringLiteral("b.dat/keep"))).isDir());
+}
+
+void TestFileCopy::failureAfterOpenKeepsTheEarlierCopy_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::newRow("the read fails") << true;
+    QTest::newRow("the commit fails") << false;
+}
+
+// A copy whose read or commit fails once the files are open is not counted as copied,
+// and the earlier copy stays as it was, read-only mode included.
+void TestFileCopy::failureAfterOpenKeepsTheEarlierCopy()
+{
+    QFETCH(bool, read);
+    QTemporaryDir src, dst;
+    QVERIFY(writeFile(src.filePath(QStringLiteral("a.dat")), "new", kPlain));
+    QVERIFY(writeFile(dst.filePath(QStringLiteral("a.dat")), "old", kReadOnly));
+
+    bool copied = true;
+    {
+        std::optional<FailingReads> reads;
+        std::optional<FailingCommit> commit;
+        if (read)
+            reads.emplace();
+        else
+            commit.emplace();
+        copied = installer::copyFile(
+            src.filePath(QStringLiteral("a.dat")), dst.filePath(QStringLiteral("a.dat")));
+    }
+    QVERIFY(!copied);
+    QCOMPARE(readFile(dst.filePath(QStringLiteral("a.dat"))), QByteArray("old"));
+    QCOMPARE(modeOf(dst.filePath(QStringLiteral("a.dat"))), kReadOnly);
+    QCOMPARE(QDir(dst.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("a.dat") });
+}
+
+void TestFileCopy::permissionsAsUnprivilegedUser()
+{
+    VERIFY_AS_NOBODY(QStringLiteral("copiesEveryFileButNoFolder"),
+        QStringLiteral("replacesEarlierCopies"),
+        QStringLiteral("failureAfterOpenKeepsTheEarlierCopy"));
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)

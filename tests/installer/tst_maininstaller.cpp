@@ -1,5 +1,6 @@
 #include "maininstaller.h"
 #include "testfiles.h"
+#include "unprivileged.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -52,11 +53,13 @@ private slots:
     void defaultTargetInstalls();
     void install_data();
     void install();
+    void relativeTargetIsMadeAbsolute();
     void refusedTarget_data();
     void refusedTarget();
     void launcherFailureKeepsWindowOpen();
     void secondRunReplacesEverything();
     void closeCopiesNothing();
+    void permissionsAsUnprivilegedUser();
 
 private:
     // Types target into a fresh window whose source is source, presses Install.
@@ -225,6 +228,24 @@ void TestMainInstaller::install()
     QVERIFY(!form.isVisible());
 }
 
+// A relative target is taken from the current folder, and the launcher gets the absolute
+// path, so that it starts the program from anywhere.
+void TestMainInstaller::relativeTargetIsMadeAbsolute()
+{
+    QTemporaryDir src, tmp;
+    makeSource(src.path(), "v1");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tmp.path()));
+    TForm1 form(recorder);
+
+    runInstall(form, src.path(), QStringLiteral("Vokaru"));
+    QVERIFY(QDir::setCurrent(before));
+
+    QVERIFY(errors.isEmpty());
+    verifyInstalled(src.path(), tmp.filePath(QStringLiteral("Vokaru")));
+    QVERIFY(!form.isVisible());
+}
+
 void TestMainInstaller::refusedTarget_data()
 {
     QTest::addColumn<QString>("typed");
@@ -316,6 +337,13 @@ void TestMainInstaller::closeCopiesNothing()
     QVERIFY(!form.isVisible());
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!QFileInfo::exists(desktopEntry()));
+}
+
+// The installs again as nobody, who needs the unlock to replace a read-only earlier copy.
+void TestMainInstaller::permissionsAsUnprivilegedUser()
+{
+    VERIFY_AS_NOBODY(QStringLiteral("install"), QStringLiteral("secondRunReplacesEverything"),
+        QStringLiteral("refusedTarget"));
 }
 
 QTEST_MAIN(TestMainInstaller)

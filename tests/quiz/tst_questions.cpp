@@ -33,10 +33,18 @@ std::unique_ptr<WordTables> loadedList(int n, const QList<int> &missed = {})
     return t;
 }
 
-// The random value that makes trunc(value * n + 1) give row j.
+// The random value that makes trunc(value * n + 1) give row j. It lies just below the
+// next boundary, where rounding instead of truncating would give another row.
 double pick(int j, int n)
 {
-    return (j - 0.5) / n;
+    return (j - 0.01) / n;
+}
+
+// The same row from a value just above the lower boundary, where rounding value * n
+// would give the row before.
+double low(int j, int n)
+{
+    return (j - 0.99) / n;
 }
 
 QList<int> questionRows(const WordTables &t)
@@ -66,6 +74,8 @@ private slots:
     void rotationPutsTheAnswerOnItsLine();
     void englishPointSize_data();
     void englishPointSize();
+    void fittedPointSize_data();
+    void fittedPointSize();
     void typedChoice_data();
     void typedChoice();
     void formatGeneral_data();
@@ -82,8 +92,8 @@ void TestQuestions::missedWordsComeFirstByTheFormula()
     ScriptedRandom random({ 0.0, 0.3, 0.74, 0.99, //
         pick(1, 12), // slot 4
         pick(1, 12), pick(2, 12), pick(12, 12), // slot 5
-        pick(5, 12), pick(3, 12), // slot 6
-        pick(4, 12), pick(6, 12), pick(7, 12), pick(8, 12) });
+        low(5, 12), low(3, 12), // slot 6
+        low(4, 12), low(6, 12), pick(7, 12), pick(8, 12) });
     quiz::drawQuestions(*t, 10, random);
 
     QCOMPARE(questionRows(*t), (QList<int> { 2, 5, 9, 1, 12, 3, 4, 6, 7, 8 }));
@@ -146,7 +156,8 @@ void TestQuestions::distractorsWalkAndWrap()
     t->H[0] = 5;
     // J=1 starts at row 5, the word itself: rejected, so row 6. J=2 starts at 12.
     // J=3 starts at 12 again, taken by H[2]: the walk wraps to row 1.
-    ScriptedRandom random({ 4.5 / 12, 11.5 / 12, 11.5 / 12 });
+    // The values lie just below a boundary, where rounding would start a row later.
+    ScriptedRandom random({ 4.99 / 12, 11.99 / 12, 11.99 / 12 });
     QVERIFY(quiz::drawDistractors(*t, false, random));
     QCOMPARE(t->H, (std::array<int, 4> { 5, 6, 12, 1 }));
 }
@@ -156,11 +167,11 @@ void TestQuestions::distractorsCompareByDirection()
     auto t = loadedList(12);
     t->Htango(7, 1) = t->Htango(3, 1); // one English word, two meanings
     t->H[0] = 3;
-    ScriptedRandom random({ 6.5 / 12, 0.5 / 12, 1.5 / 12 });
+    ScriptedRandom random({ 6.99 / 12, 0.99 / 12, 1.99 / 12 });
     QVERIFY(quiz::drawDistractors(*t, false, random));
     QCOMPARE(t->H[1], 7); // Japanese shown: only the meanings must differ
 
-    random.script({ 6.5 / 12, 0.5 / 12, 1.5 / 12 });
+    random.script({ 6.99 / 12, 0.99 / 12, 1.99 / 12 });
     QVERIFY(quiz::drawDistractors(*t, true, random));
     QCOMPARE(t->H[1], 8); // English shown: the shared English word is passed over
 }
@@ -192,9 +203,11 @@ void TestQuestions::rotationPutsTheAnswerOnItsLine_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("RH");
     QTest::addColumn<QStringList>("lines");
+    // Just below each boundary, where rounding would give the next rotation.
     QTest::newRow("0") << 0.0 << 0 << QStringList { "訳1", "訳2", "訳3", "訳4" };
-    QTest::newRow("1") << 0.3 << 1 << QStringList { "訳2", "訳3", "訳4", "訳1" };
-    QTest::newRow("2") << 0.6 << 2 << QStringList { "訳3", "訳4", "訳1", "訳2" };
+    QTest::newRow("0, below 1") << 0.249 << 0 << QStringList { "訳1", "訳2", "訳3", "訳4" };
+    QTest::newRow("1") << 0.499 << 1 << QStringList { "訳2", "訳3", "訳4", "訳1" };
+    QTest::newRow("2") << 0.749 << 2 << QStringList { "訳3", "訳4", "訳1", "訳2" };
     QTest::newRow("3") << 0.999999 << 3 << QStringList { "訳4", "訳1", "訳2", "訳3" };
 }
 
@@ -226,6 +239,28 @@ void TestQuestions::englishPointSize()
     QFETCH(int, length);
     QFETCH(int, points);
     QCOMPARE(quiz::englishWordPointSize(QString(length, QLatin1Char('x'))), points);
+}
+
+void TestQuestions::fittedPointSize_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<int>("fitted");
+    // The word is 20 pixels wide per point.
+    QTest::newRow("fits exactly at 25") << 25 << 500 << 25;
+    QTest::newRow("one pixel short at 25") << 25 << 499 << 24;
+    QTest::newRow("fits at 18") << 18 << 400 << 18;
+    QTest::newRow("shrinks from 20 to 12") << 20 << 259 << 12;
+    QTest::newRow("fits just at 8") << 25 << 160 << 8;
+    QTest::newRow("too long even at 8") << 25 << 100 << 8;
+}
+
+void TestQuestions::fittedPointSize()
+{
+    QFETCH(int, points);
+    QFETCH(int, room);
+    QFETCH(int, fitted);
+    QCOMPARE(quiz::fittedPointSize(points, room, [](int size) { return 20 * size; }), fitted);
 }
 
 void TestQuestions::typedChoice_data()

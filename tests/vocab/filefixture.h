@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileerror.h"
+#include "fileio.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -116,4 +117,32 @@ public:
 
 private:
     rlimit old_ {};
+};
+
+// While alive, every file the program opens for reading fails at its first read, as a
+// failing disk would: its descriptor is swapped for one of a folder ("Is a directory").
+class FailingReads
+{
+public:
+    FailingReads()
+    {
+        vocab::fileFaults().afterOpenForRead = [](int handle) {
+            const int folder = ::open("/", O_RDONLY | O_DIRECTORY);
+            ::dup2(folder, handle);
+            ::close(folder);
+        };
+    }
+    ~FailingReads() { vocab::fileFaults().afterOpenForRead = nullptr; }
+    FailingReads(const FailingReads &) = delete;
+    FailingReads &operator=(const FailingReads &) = delete;
+};
+
+// While alive, the next write's commit fails after everything has been written.
+class FailingCommit
+{
+public:
+    FailingCommit() { vocab::fileFaults().failNextCommit = true; }
+    ~FailingCommit() { vocab::fileFaults().failNextCommit = false; }
+    FailingCommit(const FailingCommit &) = delete;
+    FailingCommit &operator=(const FailingCommit &) = delete;
 };

@@ -1,6 +1,7 @@
 #include "filefixture.h"
 #include "listfile.h"
 #include "textcodec.h"
+#include "unprivileged.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -8,6 +9,9 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 using vocab::FileEncoding;
 using vocab::WordTables;
@@ -34,7 +38,13 @@ private slots:
     void tooManyLines();
     void unreadableFile_data();
     void unreadableFile();
+    void linkToAListIsFollowed();
     void failedWriteKeepsTheOldFile();
+    void failureAfterOpen_data();
+    void failureAfterOpen();
+    void writeBackKeepsTheMode_data();
+    void writeBackKeepsTheMode();
+    void permissionsAsUnprivilegedUser();
 
 private:
     QString listPath(const QString &name = QStringLiteral("中学1年")) const
@@ -251,6 +261,13 @@ void TestListFile::badBytesAreRefused_data()
         "a,b,0\r\nc,d,0\r\ne,\xC3(,0\r\n") << 3;
     QTest::newRow("UTF-16 LE with a stray last byte")
         << "\xFF\xFE" + utf16("a,b,0\r\nc", QStringConverter::Utf16LE) + "x" << 2;
+    // NUL is a valid code-page byte, but a list holding one is UTF-16 without its mark.
+    QTest::newRow("UTF-16 LE without a mark")
+        << utf16("a,b,0\r\nc,d,0\r\n", QStringConverter::Utf16LE) << 1;
+    QTest::newRow("UTF-16 BE without a mark")
+        << utf16("a,b,0\r\nc,d,0\r\n", QStringConverter::Utf16BE) << 1;
+    QTest::newRow("NUL byte in the third line")
+        << cp932("a,あ,0\r\nb,い,0\r\n") + QByteArray("c,d\0,0\r\n", 9) << 3;
 }
 
 void TestListFile::badBytesAreRefused()
@@ -312,26 +329,54 @@ void TestListFile::tooManyLines()
 
 void TestListFile::unreadableFile_data()
 {
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("missing") << false;
-    QTest::newRow("a folder of that name") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a folder of that name") << "folder";
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a link to a device") << "device";
 }
 
+// Anything but a regular file is refused before it is opened: opening a pipe would block
+// for good, and a device such as /dev/zero never ends.
 void TestListFile::unreadableFile()
 {
-    QFETCH(bool, folder);
+    QFETCH(QString, kind);
 
     loadEarlierList();
-    if (folder)
+    QString reason = QStringLiteral("通常のファイルではありません");
+    if (kind == "missing") {
+        QFile probe(listPath());
+        QVERIFY(!probe.open(QIODevice::ReadOnly));
+        reason = probe.errorString();
+    } else if (kind == "folder") {
         QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("中学1年.dat")));
-    QFile probe(listPath());
-    QVERIFY(!probe.open(QIODevice::ReadOnly));
+    } else if (kind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(listPath()).constData(), 0644), 0);
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), listPath()));
+    }
 
     QCOMPARE(fileErrorOf([&] { vocab::TangoGet(*tables_, listPath()); }),
-        QStringLiteral("中学1年.dat を読み込めません。(%1)").arg(probe.errorString()));
+        QStringLiteral("中学1年.dat を読み込めません。(%1)").arg(reason));
     QCOMPARE(tables_->Hmax, 2);
     QCOMPARE(tables_->Htango(2, 1), "second");
-    QCOMPARE(QFileInfo(listPath()).isDir(), folder);
+    QCOMPARE(QFileInfo(listPath()).isDir(), kind == "folder");
+    QCOMPARE(QFileInfo(listPath()).isSymLink(), kind == "device");
+}
+
+// A symbolic link to a list is read, and the write-back goes to the list it points to.
+void TestListFile::linkToAListIsFollowed()
+{
+    const QString target = dir_->filePath(QStringLiteral("lists/real.dat"));
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("lists")));
+    writeBytes(target, cp932("cat,猫,x\r\n"));
+    QVERIFY(QFile::link(target, listPath()));
+
+    vocab::TangoGet(*tables_, listPath());
+
+    QCOMPARE(tables_->Htango(1, 2), "猫");
+    QVERIFY(QFileInfo(listPath()).isSymLink());
+    QCOMPARE(readBytes(target), cp932("cat,猫,0\r\n"));
 }
 
 void TestListFile::failedWriteKeepsTheOldFile()
@@ -354,6 +399,84 @@ void TestListFile::failedWriteKeepsTheOldFile()
     QCOMPARE(entries(dir_->path()), QStringList { QStringLiteral("中学1年.dat") });
     // The read itself went through, as the write comes last.
     QCOMPARE(tables_->Hmax, 300);
+}
+
+void TestListFile::failureAfterOpen_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::newRow("the read fails") << true;
+    QTest::newRow("the commit fails") << false;
+}
+
+// A read or a commit that fails once the file is open is reported, and nothing is taken
+// as read or saved: the tables keep the earlier list, the file keeps its bytes.
+void TestListFile::failureAfterOpen()
+{
+    QFETCH(bool, read);
+    loadEarlierList();
+    const QByteArray file = cp932("apple,りんご,x\n");
+    writeBytes(listPath(), file);
+
+    QString error;
+    {
+        std::optional<FailingReads> reads;
+        std::optional<FailingCommit> commit;
+        if (read)
+            reads.emplace();
+        else
+            commit.emplace();
+        error = fileErrorOf([&] { vocab::TangoGet(*tables_, listPath()); });
+    }
+    QVERIFY2(error.startsWith(read ? QStringLiteral("中学1年.dat を読み込めません。(")
+                                   : QStringLiteral("中学1年.dat に書き込めません。(")),
+        qPrintable(error));
+    QCOMPARE(readBytes(listPath()), file);
+    QCOMPARE(entries(dir_->path()), (QStringList { "中学1年.dat", "特別1.dat" }));
+    if (read) {
+        QCOMPARE(tables_->Hmax, 2);
+        QCOMPARE(tables_->Htango(1, 1), "first");
+    }
+}
+
+void TestListFile::writeBackKeepsTheMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0644") << 0644;
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0600") << 0600;
+    QTest::newRow("0664") << 0664;
+    QTest::newRow("read-only 0444") << 0444;
+}
+
+// The write-back keeps the list's mode. A read-only list is written back only by root
+// (whom the mode does not stop) and stays read-only; anyone else gets the error.
+void TestListFile::writeBackKeepsTheMode()
+{
+    QFETCH(int, mode);
+    const QByteArray file = cp932("apple,りんご,x\n");
+    writeBytes(listPath(), file);
+    QCOMPARE(::chmod(QFile::encodeName(listPath()).constData(), mode_t(mode)), 0);
+    const bool writable = ::access(QFile::encodeName(listPath()).constData(), W_OK) == 0;
+
+    const QString error = fileErrorOf([&] { vocab::TangoGet(*tables_, listPath()); });
+
+    struct stat after
+    { };
+    QCOMPARE(::stat(QFile::encodeName(listPath()).constData(), &after), 0);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    if (writable) {
+        QCOMPARE(error, "<no error>");
+        QCOMPARE(readBytes(listPath()), cp932("apple,りんご,0\r\n"));
+    } else {
+        QVERIFY2(
+            error.startsWith(QStringLiteral("中学1年.dat に書き込めません。(")), qPrintable(error));
+        QCOMPARE(readBytes(listPath()), file);
+    }
+}
+
+void TestListFile::permissionsAsUnprivilegedUser()
+{
+    VERIFY_AS_NOBODY(QStringLiteral("writeBackKeepsTheMode"), QStringLiteral("unreadableFile"));
 }
 
 QTEST_GUILESS_MAIN(TestListFile)

@@ -48,6 +48,7 @@ private slots:
     void readAfterWrite();
     void failedWriteKeepsTheOldFile();
     void folderNamedLikeTheFileRefusesTheWrite();
+    void failureAfterOpen();
 
 private:
     QString path() const { return dir_->filePath("EJSW"); }
@@ -225,6 +226,30 @@ void TestSettingsFile::folderNamedLikeTheFileRefusesTheWrite()
         = fileErrorOf([&] { vocab::EJSWPut(makeSettings(true, true, true, 1), path()); });
     QVERIFY2(error.startsWith("EJSW に書き込めません。("), qPrintable(error));
     QVERIFY(QFileInfo(path()).isDir());
+    QCOMPARE(entries(dir_->path()), QStringList { "EJSW" });
+}
+
+// A read or a commit that fails once the file is open is reported; the settings keep
+// their values and the file its bytes.
+void TestSettingsFile::failureAfterOpen()
+{
+    writeBytes(path(), "False,False,False,10\r\n");
+    const Settings before = makeSettings(true, true, true, 1);
+    Settings settings = before;
+    QString error;
+    {
+        const FailingReads reads;
+        error = fileErrorOf([&] { vocab::EJSWGet(settings, path()); });
+    }
+    QVERIFY2(error.startsWith("EJSW を読み込めません。("), qPrintable(error));
+    QCOMPARE(fields(settings), fields(before));
+
+    {
+        const FailingCommit commit;
+        error = fileErrorOf([&] { vocab::EJSWPut(settings, path()); });
+    }
+    QVERIFY2(error.startsWith("EJSW に書き込めません。("), qPrintable(error));
+    QCOMPARE(readBytes(path()), QByteArray("False,False,False,10\r\n"));
     QCOMPARE(entries(dir_->path()), QStringList { "EJSW" });
 }
 

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 using vocab::FileEncoding;
@@ -268,7 +270,18 @@ void TestTextCodec::readListTextRefusesBadBytes()
         "\xEF\xBB\xBF"
         "a,b,0\r\n\xFF\r\n");
     QCOMPARE(fileErrorOf([&] { vocab::readListText(path); }),
-        QStringLiteral("中学1年.dat の 2 行目は文字コードが正しくありません"));
+        QStringLiteral(
+            "中学1年.dat の 2 行目は文字コードが正しくありません")); // UTF-16 without a mark: its
+                                                                     // NUL bytes are refused, so a
+                                                                     // save cannot destroy it.
+    writeBytes(path, utf16("a,b,0\r\n", QStringConverter::Utf16LE));
+    QCOMPARE(fileErrorOf([&] { vocab::readListText(path); }),
+        QStringLiteral("中学1年.dat の 1 行目は文字コードが正しくありません"));
+    // A named pipe is refused without blocking.
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    QCOMPARE(fileErrorOf([&] { vocab::readListText(path); }),
+        QStringLiteral("中学1年.dat を読み込めません。(通常のファイルではありません)"));
 }
 
 void TestTextCodec::readListTextMissingFile()
