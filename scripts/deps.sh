@@ -10,6 +10,7 @@ packages=(
     libmecab-dev mecab mecab-ipadic-utf8 pkg-config
     libgl-dev libbenchmark-dev fonts-noto-cjk
     xvfb xauth x11-apps netpbm xdotool
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

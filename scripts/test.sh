@@ -12,4 +12,5 @@ if ! pactl info >/dev/null 2>&1; then
     for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 cd build
-ctest --output-on-failure -j2
+# The soak test (label soak) takes a minute or more; CI runs it on its own: ctest -L soak.
+ctest --output-on-failure -j2 -LE soak

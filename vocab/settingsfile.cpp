@@ -19,9 +19,13 @@ void EJSWGet(Settings &settings, const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(readFailure(path, file.errorString()));
     faultAfterOpen(file.handle());
-    const QByteArray bytes = file.readLine();
+    QByteArray bytes = file.readLine();
     if (file.error() != QFileDevice::NoError)
         throw FileError(readFailure(path, file.errorString()));
+    // The decoder drops the first byte of a two-byte character cut off by the end of the
+    // file; followed by a line break it decodes as a bad character like any other.
+    if (!bytes.endsWith('\n'))
+        bytes += '\n';
 
     // A byte the code page does not define decodes to a replacement character, which
     // matches neither "True" nor "1": it reads like any other wrong value.

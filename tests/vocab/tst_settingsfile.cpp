@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <exception>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -96,6 +97,10 @@ void TestSettingsFile::read_data()
         << QByteArray("True,Tr\rue,True,1\r") << true << true << true << 1;
     QTest::newRow("byte not in the code page")
         << QByteArray("True,\xA0,True,1\r\n") << true << false << true << 1;
+    QTest::newRow("half a character at the end of the file")
+        << QByteArray("True,True,True,1\x81") << true << true << true << 10;
+    QTest::newRow("half a character before a lone CR at the end")
+        << QByteArray("True,True,True,1\r\xEF") << true << true << true << 10;
 }
 
 void TestSettingsFile::read()
@@ -140,11 +145,19 @@ void TestSettingsFile::unreadableFileChangesNothing()
     const Settings before = makeSettings(true, true, true, 1);
     Settings settings = before;
 
-    QString error;
+    // The error is looked at only once files can be opened again: the sanitizers need a
+    // pipe to check an object's type.
+    std::exception_ptr thrown;
     {
         const NoMoreOpenFiles noFiles;
-        error = fileErrorOf([&] { vocab::EJSWGet(settings, path()); });
+        try {
+            vocab::EJSWGet(settings, path());
+        } catch (...) {
+            thrown = std::current_exception();
+        }
     }
+    QVERIFY(thrown);
+    const QString error = fileErrorOf([&] { std::rethrow_exception(thrown); });
     QCOMPARE(error,
         QStringLiteral("EJSW を読み込めません。(%1)")
             .arg(QString::fromLocal8Bit(std::strerror(EMFILE))));
