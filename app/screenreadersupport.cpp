@@ -28,7 +28,9 @@ QString fieldDescription(const QString &caption, const QStringList &lines)
 
 ScreenReaderSupport::ScreenReaderSupport(TForm1 &form)
     : QObject(&form)
-    , form_(form)
+    , label1_(form.Label1)
+    , edit1_(form.Edit1)
+    , memo1_(form.Memo1)
 {
     form.Edit1->setAccessibleName(QStringLiteral("答えの番号・学年の文字"));
     form.Memo1->setAccessibleName(QStringLiteral("選択肢と単語リスト"));
@@ -59,21 +61,23 @@ void ScreenReaderSupport::describe(TForm2 &dialog)
 
 bool ScreenReaderSupport::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == form_.Label1 && event->type() == QEvent::Paint)
+    if (event->type() == QEvent::Paint && watched == label1_)
         refresh();
     return QObject::eventFilter(watched, event);
 }
 
 void ScreenReaderSupport::refresh()
 {
-    const Memo &memo = *form_.Memo1;
+    if (!label1_ || !edit1_ || !memo1_)
+        return;
+    const Memo &memo = *memo1_;
     QStringList lines;
     // A list shown for editing is far longer than a question; it is not read out.
     if (memo.document()->blockCount() <= 5)
         for (int n = 0; n < memo.lineCount(); ++n)
             lines << memo.line(n);
-    const QString description = a11y::fieldDescription(form_.Label1->text(), lines);
+    const QString description = a11y::fieldDescription(label1_->text(), lines);
     // Setting it announces a change, so only a real change is set.
-    if (form_.Edit1->accessibleDescription() != description)
-        form_.Edit1->setAccessibleDescription(description);
+    if (edit1_->accessibleDescription() != description)
+        edit1_->setAccessibleDescription(description);
 }

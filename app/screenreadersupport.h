@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
+class Memo;
+class QLabel;
+class QLineEdit;
 class TForm1;
 class TForm2;
 
@@ -32,5 +36,9 @@ protected:
 private:
     void refresh();
 
-    TForm1 &form_;
+    // Held apart from the window: events and changes still arrive while the window is
+    // being destroyed, when its own members may no longer be read.
+    QPointer<QLabel> label1_;
+    QPointer<QLineEdit> edit1_;
+    QPointer<Memo> memo1_;
 };
