@@ -1,5 +1,6 @@
 // Real speech: speech-dispatcher speaking into the silent sound server that
 // scripts/test.sh starts.
+#include "countingwindow.h"
 #include "spdspeaker.h"
 
 #include <QElapsedTimer>
@@ -19,24 +20,6 @@ namespace {
 const QString prompt = u"どの学年の単語テストをしますか？"_s;
 const QString errorStart = u"音声エンジン speech-dispatcher で読み上げられません: "_s;
 QString soundServer; // the running sound server's address, from pactl
-
-// Counts the key presses and update requests that reach it.
-class CountingWindow : public QWindow
-{
-public:
-    int keyPresses = 0;
-    int updates = 0;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            ++keyPresses;
-        else if (event->type() == QEvent::UpdateRequest)
-            ++updates;
-        return QWindow::event(event);
-    }
-};
 
 qint64 timeToSpeak(speech::Speaker &speaker, const QString &text)
 {

@@ -1,5 +1,6 @@
 // Real speech: the flite engine speaking into the silent sound server that
 // scripts/test.sh starts.
+#include "countingwindow.h"
 #include "ttsspeaker.h"
 
 #include <QElapsedTimer>
@@ -11,24 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Counts the key presses and update requests that reach it.
-class CountingWindow : public QWindow
-{
-public:
-    int keyPresses = 0;
-    int updates = 0;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            ++keyPresses;
-        else if (event->type() == QEvent::UpdateRequest)
-            ++updates;
-        return QWindow::event(event);
-    }
-};
 
 // Runs speechsay with the sound server pointed at nothing.
 QStringList speakWithoutSoundServer(const QStringList &texts)
