@@ -7,8 +7,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <csignal>
 #include <sys/types.h>
@@ -146,17 +144,7 @@ void TestSpeechd::tenTextsAlternatingLanguages()
 void TestSpeechd::holdsInputWhileSpeaking()
 {
     CountingWindow window;
-    window.resize(200, 100);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCoreApplication::processEvents();
-    window.keyPresses = 0;
-    window.updates = 0;
-
-    // A key press queued by the window system, as a learner's key during speech is.
-    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-        &window, QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, u"1"_s);
-    window.requestUpdate();
+    QVERIFY(showWithQueuedKey(window));
 
     speaker_.SpeakToMe(u"Good!!"_s);
     QCOMPARE(window.keyPresses, 0);

@@ -6,8 +6,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
-#include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 using namespace Qt::StringLiterals;
 
@@ -68,17 +66,7 @@ void TestSpeechFlite::speaksAndBlocks()
 void TestSpeechFlite::holdsInputWhileSpeaking()
 {
     CountingWindow window;
-    window.resize(200, 100);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCoreApplication::processEvents();
-    window.keyPresses = 0;
-    window.updates = 0;
-
-    // A key press queued by the window system, as a learner's key during speech is.
-    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-        &window, QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, u"1"_s);
-    window.requestUpdate();
+    QVERIFY(showWithQueuedKey(window));
 
     speech::TtsSpeaker speaker(u"flite"_s);
     speaker.SpeakToMe(u"Good!!"_s);
