@@ -112,10 +112,12 @@ void TestSpeechd::initTestCase()
 
 void TestSpeechd::japanesePromptIsReadNotSpelt()
 {
-    // Read from its kana it lasts about 2.5 s; with every kanji named, over 6 s.
+    // Read from its kana it is heard for about 2.5 s and returns after 3.5 to 4.2 s (the
+    // engine reports the end after its own trailing silence); with every kanji named it
+    // takes over 6 s.
     const qint64 elapsed = timeToSpeak(speaker_, prompt);
     QVERIFY2(elapsed >= 1000, qPrintable(u"returned after %1 ms"_s.arg(elapsed)));
-    QVERIFY2(elapsed < 4000, qPrintable(u"took %1 ms"_s.arg(elapsed)));
+    QVERIFY2(elapsed < 5000, qPrintable(u"took %1 ms"_s.arg(elapsed)));
 }
 
 void TestSpeechd::verdictsBlock_data()
