@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace listcheck {
 
 namespace {
@@ -55,6 +57,55 @@ QString quoted(const QString &text)
     return u'"' + text + u'"';
 }
 
+// Where a year list teaches a word, and what it means there.
+struct YearMeaning
+{
+    qsizetype list = 0;
+    int line = 0;
+    QString japanese;
+};
+
+// The word a row teaches: its English, or the first of its forms ("lie - lay - lain").
+QString taughtWord(const QString &english)
+{
+    return english.section(QStringLiteral(" - "), 0, 0);
+}
+
+// A row outside the year lists that shares a sense with the year-list meaning of its word
+// teaches that word: its senses must be among the word's senses there, in the same order.
+// A row sharing no sense is another word or part of speech ("wind - wound - wound" beside
+// "wind,風"), which the year list does not bind.
+template<typename Report>
+void checkAgainstYear(const Row &row, const QHash<QString, YearMeaning> &yearMeanings,
+    const QList<WordList> &lists, const Report &report)
+{
+    const auto at = yearMeanings.constFind(taughtWord(row.english));
+    if (at == yearMeanings.cend())
+        return;
+    const QStringList yearSenses = senses(at->japanese);
+    const QStringList own = senses(row.japanese);
+    QList<qsizetype> shared;
+    QStringList foreign;
+    for (const QString &sense : own) {
+        const qsizetype index = yearSenses.indexOf(sense);
+        if (index < 0)
+            foreign.append(sense);
+        else
+            shared.append(index);
+    }
+    if (shared.isEmpty())
+        return;
+    const QString where = QStringLiteral("%1 in year list %2 on line %3")
+                              .arg(quoted(at->japanese), lists[at->list].name)
+                              .arg(at->line);
+    for (const QString &sense : foreign)
+        report(QStringLiteral("sense %1 of %2 is not a sense of %3")
+                   .arg(quoted(sense), quoted(row.japanese), where));
+    if (!std::is_sorted(shared.cbegin(), shared.cend()))
+        report(QStringLiteral("the senses of %1 come in another order than in %2")
+                   .arg(quoted(row.japanese), where));
+}
+
 } // namespace
 
 QStringList senses(const QString &japanese)
@@ -72,6 +123,18 @@ QStringList senses(const QString &japanese)
 QList<Finding> check(const QList<WordList> &lists)
 {
     QList<Finding> findings;
+    // Gathered before the main pass: a year list may come after the lists that repeat its words.
+    QHash<QString, YearMeaning> yearMeanings;
+    for (qsizetype l = 0; l < lists.size(); ++l) {
+        if (!lists[l].year)
+            continue;
+        for (qsizetype i = 0; i < lists[l].lines.size(); ++i) {
+            Row row;
+            QString why;
+            if (splitRow(lists[l].lines[i], &row, &why) && !yearMeanings.contains(row.english))
+                yearMeanings.insert(row.english, { l, int(i) + 1, row.japanese });
+        }
+    }
     // English text -> (list, line) of its first year-list row.
     QHash<QString, std::pair<qsizetype, int>> yearEnglish;
 
@@ -127,6 +190,8 @@ QList<Finding> check(const QList<WordList> &lists)
                     report(QStringLiteral("English %1 also in year list %2 on line %3")
                                .arg(quoted(row.english), lists[at->first].name)
                                .arg(at->second));
+            } else {
+                checkAgainstYear(row, yearMeanings, lists, report);
             }
         }
     }

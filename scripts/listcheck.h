@@ -35,7 +35,10 @@ QStringList senses(const QString &japanese);
 //  - no English and no Japanese text comes twice in a list;
 //  - no "、" stands inside a （…） hint, and no sense stands in two different Japanese texts of
 //    a list;
-//  - no English text stands in two year lists.
+//  - no English text stands in two year lists;
+//  - a row of another list whose English is a year-list word or its forms ("lie - lay - lain")
+//    and that shares a sense with the word's meaning there has no sense that meaning lacks,
+//    and keeps the shared senses in their order there.
 QList<Finding> check(const QList<WordList> &lists);
 
 // The lines of a list file as the program reads them: an opening BOM dropped, ended by LF,

@@ -97,6 +97,24 @@ void TestListCheck::check_data()
         << QList<WordList> { yearList("中1", { "cat,ねこ,0", "dog,いぬ,0" }),
                otherList("特1", { "dog,犬,0" }), yearList("中2", { "bird,とり,0", "dog,犬,0" }) }
         << QStringList { "2:2:中1" };
+
+    // Another list may teach a year-list word again, or its forms, but not with other senses.
+    const WordList lie = yearList("中2", { "cat,ねこ,0", "lie,横たわる、うそをつく、うそ,0" });
+    QTest::newRow("forms agree with the year word")
+        << QList<WordList> { otherList("特2",
+                                 { "lie - lay - lain,横たわる,0", "lie - lied - lied,うそをつく,0",
+                                     "wind - wound - wound,巻く,0" }),
+               lie, yearList("中1", { "wind,風,0" }) }
+        << QStringList {};
+    QTest::newRow("forms with a sense the year word lacks, year list after them")
+        << QList<WordList> { otherList("特2", { "lie - lay - lain,横たわる、寝そべる,0" }), lie }
+        << QStringList { "0:1:寝そべる" };
+    QTest::newRow("same English with a sense the year word lacks") << QList<WordList> { lie,
+        otherList("特1", { "cat,ねこ、猫,0" }) } << QStringList { "1:1:猫" };
+    QTest::newRow("senses in another order")
+        << QList<WordList> { yearList("高1", { "strike,打つ、襲う,0" }),
+               otherList("特2", { "strike - struck - struck,襲う、打つ,0" }) }
+        << QStringList { "1:1:order" };
 }
 
 void TestListCheck::check()
