@@ -1,6 +1,8 @@
 #include "makespeaker.h"
 #include "randomsource.h"
+#include "singlerun.h"
 #include "tform1.h"
+#include "toolkittranslation.h"
 #include "uiports.h"
 
 #include <QApplication>
@@ -8,12 +10,19 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    installToolkitTranslation();
 
     QtUiPorts ui;
+    const QString programDir = QCoreApplication::applicationDirPath();
+    SingleRun run(programDir);
+    if (!run.acquire()) {
+        ui.showError(SingleRun::alreadyRunning(programDir));
+        return 1;
+    }
     const std::unique_ptr<speech::Speaker> speaker = speech::makeSpeaker();
     quiz::ClockRandom random;
     Program program;
-    TForm1 Form1(QCoreApplication::applicationDirPath(), program, Seams { ui, *speaker, random });
+    TForm1 Form1(programDir, program, Seams { ui, *speaker, random });
     // The window's creation has read the settings: with speech on, the engine gets
     // ready while the window appears, so that the first prompt is heard at once.
     if (program.state.onseiFLG)
