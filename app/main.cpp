@@ -7,8 +7,13 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 int main(int argc, char *argv[])
 {
+    // The C library's messages, the reasons in file errors among them, in the user's
+    // language (QApplication does this on Unix as well; the program relies on it).
+    std::setlocale(LC_ALL, "");
     QApplication app(argc, argv);
     installToolkitTranslation();
 
