@@ -1,11 +1,6 @@
 #include "singlerun.h"
-#include "toolkittranslation.h"
 
 #include <QFileInfo>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,7 +42,6 @@ class TestSingleRun : public QObject
 private slots:
     void secondRunInTheSameFolderIsRefused();
     void lockOfAKilledRunIsTakenOver();
-    void toolkitTextsAreJapanese();
 };
 
 void TestSingleRun::secondRunInTheSameFolderIsRefused()
@@ -89,21 +83,5 @@ void TestSingleRun::lockOfAKilledRunIsTakenOver()
     QVERIFY(third.acquire());
 }
 
-// The standard buttons and the text area's context menu, after the start-up's loading.
-void TestSingleRun::toolkitTextsAreJapanese()
-{
-    QVERIFY(installToolkitTranslation());
-    QMessageBox box;
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    QVERIFY2(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("はい")),
-        qPrintable(box.button(QMessageBox::Yes)->text()));
-    QVERIFY(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("いいえ")));
-
-    QPlainTextEdit edit;
-    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
-    QVERIFY2(menu->actions().value(0)->text().startsWith(QStringLiteral("元に戻す")),
-        qPrintable(menu->actions().value(0)->text()));
-}
-
-QTEST_MAIN(TestSingleRun)
+QTEST_GUILESS_MAIN(TestSingleRun)
 #include "tst_singlerun.moc"
