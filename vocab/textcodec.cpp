@@ -159,14 +159,27 @@ QByteArray encodeReplacing(const QString &text, const QByteArray &codePage)
     return out;
 }
 
-// Text with every NUL as "?": the reader refuses a NUL in the code page, and a list
-// holds none in any encoding.
+// Text with every NUL as "?": the reader refuses a NUL in the code page, and display
+// mode's save writes none in any encoding.
 QString withoutNul(const QString &text)
 {
     if (!text.contains(QChar(u'\0')))
         return text;
     QString out = text;
     out.replace(QChar(u'\0'), QLatin1Char('?'));
+    return out;
+}
+
+// Text with every lone surrogate as "?", as the UTF-8 writer puts it.
+QString withoutLoneSurrogates(const QString &text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QLatin1Char('?');
+    }
     return out;
 }
 
@@ -263,9 +276,8 @@ ListText decodeListBytes(const QByteArray &bytes, const QString &fileName)
     return { decodeChecked(QByteArrayView(bytes).sliced(markSize), encoding, fileName), encoding };
 }
 
-QByteArray encodeListBytes(const QString &input, FileEncoding encoding)
+QByteArray encodeListBytes(const QString &text, FileEncoding encoding)
 {
-    const QString text = withoutNul(input);
     switch (encoding) {
     case FileEncoding::Utf8:
         return kUtf8Mark.toByteArray() + text.toUtf8();
@@ -278,7 +290,7 @@ QByteArray encodeListBytes(const QString &input, FileEncoding encoding)
     case FileEncoding::CodePage:
         break;
     }
-    return encodeCodePage(text);
+    return encodeCodePage(withoutNul(text));
 }
 
 QString storableText(const QString &text, FileEncoding encoding)
@@ -289,8 +301,7 @@ QString storableText(const QString &text, FileEncoding encoding)
     case FileEncoding::Utf16BE:
         return clean;
     case FileEncoding::Utf8:
-        // The UTF-8 writer turns a lone surrogate into "?".
-        return QString::fromUtf8(clean.toUtf8());
+        return withoutLoneSurrogates(clean);
     case FileEncoding::CodePage:
         break;
     }

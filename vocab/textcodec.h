@@ -43,8 +43,8 @@ void writeListText(const QString &path, const QString &text, FileEncoding encodi
 ListText decodeListBytes(const QByteArray &bytes, const QString &fileName);
 
 // Text encoded for a list file in encoding, preceded by the byte-order mark for the UTF
-// encodings; line breaks stay as they are. A NUL, which the reader refuses, is written as
-// "?" in every encoding.
+// encodings; line breaks stay as they are. In the code page a NUL, which the reader
+// refuses there, is written as "?".
 QByteArray encodeListBytes(const QString &text, FileEncoding encoding);
 
 // The text as a list file in encoding gives it back when read: every character the

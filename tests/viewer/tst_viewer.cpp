@@ -149,6 +149,9 @@ void TestViewer::saveLosesCharacters_data()
     QTest::newRow("accent, UTF-8") << "café" << FileEncoding::Utf8 << false;
     QTest::newRow("hangul, UTF-16 LE") << "한" << FileEncoding::Utf16LE << false;
     QTest::newRow("outside the BMP, UTF-16 BE") << "𠮷" << FileEncoding::Utf16BE << false;
+    QTest::newRow("lone surrogate, UTF-8") << QString(QChar(0xD800)) << FileEncoding::Utf8 << true;
+    QTest::newRow("second mark, UTF-8")
+        << QChar(0xFEFF) + QString("a") << FileEncoding::Utf8 << false;
     // The reader refuses a NUL in a list, so no encoding may store one.
     const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
     QTest::newRow("NUL, code page") << nul << FileEncoding::CodePage << true;

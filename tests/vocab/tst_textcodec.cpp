@@ -214,6 +214,10 @@ void TestTextCodec::writeListText_data()
     QTest::newRow("code page, empty") << QString() << FileEncoding::CodePage << QByteArray();
     const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("\r\n");
     QTest::newRow("code page, NUL") << nul << FileEncoding::CodePage << QByteArray("a?\r\n");
+    QTest::newRow("UTF-8, a second mark is text")
+        << QChar(0xFEFF) + QString("a") << FileEncoding::Utf8
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "a");
     QTest::newRow("UTF-8, NUL") << nul << FileEncoding::Utf8
                                 << QByteArray("\xEF\xBB\xBF"
                                               "a?\r\n");
