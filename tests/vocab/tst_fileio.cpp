@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <exception>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,17 +155,23 @@ void TestFileIo::reasonInTheUserLanguage()
     writeBytes(path(), "old\r\n");
 
     QVERIFY(std::setlocale(LC_ALL, "ja_JP.UTF-8"));
-    QString error;
+    // The error is looked at only once files can be opened again: the sanitizers need a
+    // pipe to check an object's type.
+    std::exception_ptr thrown;
     {
         const NoMoreOpenFiles noFiles;
-        error = fileErrorOf([&] {
+        try {
             if (read)
                 vocab::readFileBytes(path());
             else
                 vocab::writeFileBytes(path(), "new\r\n");
-        });
+        } catch (...) {
+            thrown = std::current_exception();
+        }
     }
     std::setlocale(LC_ALL, "C");
+    QVERIFY(thrown);
+    const QString error = fileErrorOf([&] { std::rethrow_exception(thrown); });
     QCOMPARE(error,
         (read ? QStringLiteral("%1 を読み込めません。(%2)")
               : QStringLiteral("%1 に書き込めません。(%2)"))
