@@ -1,19 +1,33 @@
 #include "makespeaker.h"
 #include "randomsource.h"
+#include "singlerun.h"
 #include "tform1.h"
+#include "toolkittranslation.h"
 #include "uiports.h"
 
 #include <QApplication>
 
+#include <clocale>
+
 int main(int argc, char *argv[])
 {
+    // The C library's messages, the reasons in file errors among them, in the user's
+    // language (QApplication does this on Unix as well; the program relies on it).
+    std::setlocale(LC_ALL, "");
     QApplication app(argc, argv);
+    installToolkitTranslation();
 
     QtUiPorts ui;
+    const QString programDir = QCoreApplication::applicationDirPath();
+    SingleRun run(programDir);
+    if (!run.acquire()) {
+        ui.showError(SingleRun::alreadyRunning(programDir));
+        return 1;
+    }
     const std::unique_ptr<speech::Speaker> speaker = speech::makeSpeaker();
     quiz::ClockRandom random;
     Program program;
-    TForm1 Form1(QCoreApplication::applicationDirPath(), program, Seams { ui, *speaker, random });
+    TForm1 Form1(programDir, program, Seams { ui, *speaker, random });
     // The window's creation has read the settings: with speech on, the engine gets
     // ready while the window appears, so that the first prompt is heard at once.
     if (program.state.onseiFLG)

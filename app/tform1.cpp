@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -180,12 +181,18 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         const Qt::MouseButton button = mouse->button();
         const int y = int(mouse->position().y());
         guarded([this, button, y] { Memo1MouseDown(button, y); });
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        // Only a single press starts a label's click: the second press of a double-click
+        // (MouseButtonDblClick) does not, so a double-click searches or sorts once.
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            pressedLabel_ = watched;
     } else if (event->type() == QEvent::MouseButtonRelease) {
-        // A label's click: the left button released over it.
+        // A label's click: the left button pressed on it and released over it.
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const auto *label = qobject_cast<QLabel *>(watched);
-        if (label && mouse->button() == Qt::LeftButton
-            && label->rect().contains(mouse->position().toPoint())) {
+        const bool pressedHere
+            = mouse->button() == Qt::LeftButton && std::exchange(pressedLabel_, nullptr) == watched;
+        if (label && pressedHere && label->rect().contains(mouse->position().toPoint())) {
             if (label == Label4)
                 guarded([this] { Label4Click(); });
             else if (label == Label5)
@@ -197,9 +204,24 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    // A push button outside a dialog takes only Space; Return and Enter it leaves to its
+    // window, which clicks it here, as the settings dialog's buttons are clicked.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto *button = qobject_cast<QPushButton *>(focusWidget());
+    if (enter && button && button->isEnabled() && !event->isAutoRepeat()) {
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (state_.stateFlg == 5 && state_.memo1changed) {
+    // Display mode keeps a list with its edits on screen whatever stateFlg says (a direction
+    // switch leaves it there); in test mode the memo holds only the program's own lines.
+    if (!state_.TMDFLG && state_.memo1changed) {
         state_.YN = seams_.ui.askYesNo(QStringLiteral("文書は保存されていません。終了しますか"));
         if (state_.YN == UiPorts::No) {
             event->ignore();

@@ -83,6 +83,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -109,4 +110,6 @@ private:
     int questionPoints_ = 25;
     bool activated_ = false;
     int handlerDepth_ = 0;
+    // The label (保存, 整列, 検索) a left press started a click on, until its release.
+    QObject *pressedLabel_ = nullptr;
 };

@@ -42,9 +42,12 @@ void TForm1::Button7Click()
         Edit1->setFocus();
         state_.stateFlg = 3;
     }
-    // A mode switch empties the memo without counting as an edit.
-    if (state_.setteiFlg == 2)
+    // A mode switch empties the memo: the edits it held are gone and cannot be saved, so
+    // there is nothing left to ask about.
+    if (state_.setteiFlg == 2) {
         Memo1->clearLines();
+        state_.memo1changed = false;
+    }
     seams_.ui.pump();
     if (state_.onseiFLG)
         speak(Label1->text());

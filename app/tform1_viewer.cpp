@@ -38,14 +38,19 @@ void TForm1::Label4Click()
 {
     const QString path = listPath(state_.Filename);
     const QString text = Memo1->text();
-    // The code page would turn what it cannot store into "?" for good: ask first.
-    if (viewer::saveLosesCharacters(text, state_.memoEncoding)) {
+    // The file would hold "?" for what it cannot store (or the reader would refuse) for
+    // good: ask first.
+    const bool loses = viewer::saveLosesCharacters(text, state_.memoEncoding);
+    if (loses) {
         state_.YN = seams_.ui.askYesNo(
             QStringLiteral("保存できない文字は ? に置き換わります。保存しますか"));
         if (state_.YN == UiPorts::No)
             return;
     }
     vocab::writeListText(path, text, state_.memoEncoding);
+    // The memo shows the list as the file now holds it, "?" and all.
+    if (loses)
+        Memo1->replaceText(vocab::storableText(text, state_.memoEncoding));
     state_.memo1changed = false;
     seams_.ui.inform(QStringLiteral("保存しました。"));
 }

@@ -1,8 +1,10 @@
 // Loading a full list for a test (TangoGet with its write-back) against the floor: the
 // same file read, decoded, encoded and written back through QSaveFile, with no splitting
-// and no tables.
+// and no tables. Then a display-mode save of a full list, and the settings file read when
+// its first line is 200 MB long.
 
 #include "listfile.h"
+#include "settingsfile.h"
 #include "textcodec.h"
 
 #include <QFile>
@@ -124,10 +126,44 @@ void BM_Floor(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * list.size());
 }
 
+// What display mode's 保存 does with a full list: the check for characters the file
+// cannot keep, then the write (which makes the same check again).
+void BM_DisplaySave(benchmark::State &state)
+{
+    ListFixture list;
+    const QString text = makeList();
+    for (auto _ : state) {
+        const QString stored = vocab::storableText(text, vocab::FileEncoding::CodePage);
+        benchmark::DoNotOptimize(stored.size());
+        vocab::writeListText(list.path(), text, vocab::FileEncoding::CodePage);
+    }
+    state.SetBytesProcessed(state.iterations() * list.size());
+}
+
+// A settings file whose first line has no end for 200 MB (a sparse file): only the start
+// of the line is read.
+void BM_SettingsHugeLine(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("EJSW"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("True,True,True,1") != 16
+        || !file.resize(200 * 1024 * 1024))
+        state.SkipWithError("cannot make the file");
+    file.close();
+    vocab::Settings settings;
+    for (auto _ : state) {
+        vocab::EJSWGet(settings, path);
+        benchmark::DoNotOptimize(settings.GTMS);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_TangoGetRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TangoGetFirstLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplaySave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsHugeLine)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

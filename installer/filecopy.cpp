@@ -30,6 +30,10 @@ QStringList copyFiles(const QString &sourceDir, const QString &targetDir)
         // Pipes, sockets and devices are not program files, and reading a pipe would block.
         if (!entry.isFile())
             continue;
+        // The lock of a Vokaru running in the source folder: copied, it would keep Vokaru
+        // from starting in the target folder as long as that run lasts.
+        if (entry.fileName() == QLatin1String("Vokaru.lock"))
+            continue;
         if (copyFile(entry.filePath(), joinPath(targetDir, entry.fileName())))
             copied << entry.fileName();
     }

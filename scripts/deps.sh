@@ -8,7 +8,7 @@ packages=(
     qt6-speech-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin
     speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev pulseaudio pulseaudio-utils
     libmecab-dev mecab mecab-ipadic-utf8 pkg-config
-    libgl-dev libbenchmark-dev fonts-noto-cjk
+    libgl-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n locales libc-l10n
     xvfb xauth x11-apps netpbm xdotool
     clang-14 libclang-rt-14-dev llvm-14
 )
@@ -21,4 +21,8 @@ if ((${#missing[@]})); then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The system's messages in Japanese, which the file error tests check.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi

@@ -32,7 +32,10 @@ QString sortedText(const QString &text, const QLocale &locale)
         // QCollator puts an empty text before every other, even one of characters the
         // collation ignores, so empty lines come first. A merge sort stays inside the list
         // even should the collation ever answer inconsistently.
-        QCollator collator(locale);
+        // The C locale has no collation but code units, which put full-width letters
+        // after kana; the learner's language is Japanese.
+        const bool noCollation = locale.language() == QLocale::C;
+        QCollator collator(noCollation ? QLocale(QLocale::Japanese, QLocale::Japan) : locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::stable_sort(lines.begin(), lines.end(),
             [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });

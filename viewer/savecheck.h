@@ -6,8 +6,9 @@
 
 namespace viewer {
 
-// Whether saving text in encoding would change it: true when the code page cannot store
-// some of its characters (they would be written as "?"). The UTF encodings store all.
+// Whether saving text in encoding would change it: true when the encoding cannot store
+// some of its characters or the reader would refuse them (they would be written as "?"):
+// characters outside the code page, and a NUL in every encoding.
 bool saveLosesCharacters(const QString &text, vocab::FileEncoding encoding);
 
 } // namespace viewer

@@ -9,9 +9,17 @@
 namespace vocab {
 
 // The learner's messages for a file that cannot be read or written; they name the file
-// without its folder and give the system's reason.
+// with its full path and give the reason.
 QString readFailure(const QString &path, const QString &reason);
 QString writeFailure(const QString &path, const QString &reason);
+
+// The reason for a failure: the system's text for the error number `error` in the user's
+// language (the C library's messages under the process's locale), else `fallback`, the
+// toolkit's text, where the failure left no error number (error 0).
+QString failureReason(int error, const QString &fallback);
+
+// The reason given when something other than a regular file is in a list's place.
+QString notRegularFile();
 
 // Reads the whole file at path. Only a regular file (or a link to one) is read: a pipe or
 // a device is refused without being opened, as opening it could block for good. Throws
@@ -20,7 +28,10 @@ QByteArray readFileBytes(const QString &path);
 
 // Replaces the contents of path with bytes through a temporary file that takes the old
 // file's place only when everything is written, so a failure leaves the old file whole.
-// The file keeps the mode bits it had. Throws FileError (writeFailure).
+// The file keeps the mode bits it had, and its owner and group where the process may give
+// them. A link is followed to the regular file it names; anything else that is not a
+// regular file (a folder, a device, a pipe, a link to nothing) is refused untouched.
+// Throws FileError (writeFailure).
 void writeFileBytes(const QString &path, const QByteArray &bytes);
 
 // Failures that cannot be caused from outside once a file is open, for tests. Both are

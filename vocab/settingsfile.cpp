@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+
 namespace vocab {
 
 void EJSWGet(Settings &settings, const QString &path)
@@ -16,12 +18,20 @@ void EJSWGet(Settings &settings, const QString &path)
     if (!QFileInfo(path).isFile())
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(readFailure(path, file.errorString()));
+    errno = 0;
+    // Unbuffered: only the bytes of the first line up to the bound are read from the file.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw FileError(readFailure(path, failureReason(errno, file.errorString())));
     faultAfterOpen(file.handle());
-    QByteArray bytes = file.readLine();
+    errno = 0;
+    // The size given to readLine counts a terminating NUL: kSettingsLineBound bytes are read.
+    QByteArray bytes = file.readLine(kSettingsLineBound + 1);
     if (file.error() != QFileDevice::NoError)
-        throw FileError(readFailure(path, file.errorString()));
+        throw FileError(readFailure(path, failureReason(errno, file.errorString())));
+    // A longer first line is cut at the bound. The field it cuts through is longer than
+    // any value, and a bad character at the cut keeps it from matching one, as reading the
+    // whole line would; the fields before it are read as they are.
+    const bool cut = !bytes.endsWith('\n') && !file.atEnd();
     // The decoder drops the first byte of a two-byte character cut off by the end of the
     // file; followed by a line break it decodes as a bad character like any other.
     if (!bytes.endsWith('\n'))
@@ -35,6 +45,8 @@ void EJSWGet(Settings &settings, const QString &path)
     QString line = decoder.decode(bytes);
     line.remove(u'\n');
     line.remove(u'\r');
+    if (cut)
+        line += QChar::ReplacementCharacter;
     const QStringList fields = FileCut(4, line);
     settings.EJSWFlg = fields[1] == u"True";
     settings.TMDFLG = fields[2] == u"True";

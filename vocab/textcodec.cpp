@@ -159,6 +159,50 @@ QByteArray encodeReplacing(const QString &text, const QByteArray &codePage)
     return out;
 }
 
+// Text with every NUL as "?": the reader refuses a NUL in the code page, and display
+// mode's save writes none in any encoding.
+QString withoutNul(const QString &text)
+{
+    if (!text.contains(QChar(u'\0')))
+        return text;
+    QString out = text;
+    out.replace(QChar(u'\0'), QLatin1Char('?'));
+    return out;
+}
+
+// Text with every lone surrogate as "?", as the UTF-8 writer puts it.
+QString withoutLoneSurrogates(const QString &text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QLatin1Char('?');
+    }
+    return out;
+}
+
+// Each character as the code page gives it back, "?" where its bytes would not be read.
+QString codePageByCharacter(const QString &text)
+{
+    const QByteArray name = codePageName();
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n
+            = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                               : 1;
+        const QString character = text.sliced(i, n);
+        i += n;
+        QStringDecoder decoder(name.constData(), Flag::Stateless);
+        const QByteArray bytes = encodeCodePage(character);
+        const QString back = decoder.decode(bytes);
+        out += decoder.hasError() || bytes.contains('\0') ? QStringLiteral("?") : back;
+    }
+    return out;
+}
+
 bool hasOnlyCrLf(const QString &text)
 {
     const qsizetype n = text.size();
@@ -246,7 +290,26 @@ QByteArray encodeListBytes(const QString &text, FileEncoding encoding)
     case FileEncoding::CodePage:
         break;
     }
-    return encodeCodePage(text);
+    return encodeCodePage(withoutNul(text));
+}
+
+QString storableText(const QString &text, FileEncoding encoding)
+{
+    const QString clean = withoutNul(text);
+    switch (encoding) {
+    case FileEncoding::Utf16LE:
+    case FileEncoding::Utf16BE:
+        return clean;
+    case FileEncoding::Utf8:
+        return withoutLoneSurrogates(clean);
+    case FileEncoding::CodePage:
+        break;
+    }
+    try {
+        return decodeCodePage(encodeCodePage(clean), QString());
+    } catch (const FileError &) {
+        return codePageByCharacter(clean);
+    }
 }
 
 ListText readListText(const QString &path)
@@ -258,7 +321,7 @@ ListText readListText(const QString &path)
 
 void writeListText(const QString &path, const QString &text, FileEncoding encoding)
 {
-    writeFileBytes(path, encodeListBytes(withCrLf(text), encoding));
+    writeFileBytes(path, encodeListBytes(withCrLf(storableText(text, encoding)), encoding));
 }
 
 } // namespace vocab

@@ -31,7 +31,8 @@ struct ListText
 ListText readListText(const QString &path);
 
 // Writes text in encoding, with the mark again for the UTF encodings. The text is written
-// exactly, except that a lone LF or lone CR is written as CR LF like every other line break.
+// exactly, except that a lone LF or lone CR is written as CR LF like every other line break
+// and that characters are replaced as storableText does.
 // Atomic; throws FileError.
 void writeListText(const QString &path, const QString &text, FileEncoding encoding);
 
@@ -42,7 +43,13 @@ void writeListText(const QString &path, const QString &text, FileEncoding encodi
 ListText decodeListBytes(const QByteArray &bytes, const QString &fileName);
 
 // Text encoded for a list file in encoding, preceded by the byte-order mark for the UTF
-// encodings; line breaks stay as they are.
+// encodings; line breaks stay as they are. In the code page a NUL, which the reader
+// refuses there, is written as "?".
 QByteArray encodeListBytes(const QString &text, FileEncoding encoding);
+
+// The text as a list file in encoding gives it back when read: every character the
+// encoding cannot store, and every one the reader would refuse (a NUL in any encoding),
+// replaced as the writer replaces it, by "?" or the code page's look-alike.
+QString storableText(const QString &text, FileEncoding encoding);
 
 } // namespace vocab

@@ -45,6 +45,8 @@ private slots:
     void sortReplacesTheText_data();
     void sortReplacesTheText();
     void searchWalksTheMatches();
+    void searchStartsAgainAtTheFirstCharacter();
+    void doubleClickSearchesOnce();
     void searchPositionOutlivesListsAndEdits();
     void searchNeedsAText();
     void clickInTheMemoJudgesNothing();
@@ -52,6 +54,8 @@ private slots:
     void saveGivesBackTheLoadedBytes();
     void saveThatWouldLoseCharacters_data();
     void saveThatWouldLoseCharacters();
+    void pastedNulIsNeverWritten_data();
+    void pastedNulIsNeverWritten();
     void failedSaveKeepsTheOldFile();
     void wholeRound();
 };
@@ -146,6 +150,44 @@ void TestDisplayMode::searchWalksTheMatches()
     click(w.label6);
     QCOMPARE(h.ui.entries("ask").size(), 5);
     QCOMPARE(h.state().index, 0);
+}
+
+// Found again from the top, a match at the very first character is selected.
+void TestDisplayMode::searchStartsAgainAtTheFirstCharacter()
+{
+    Harness h;
+    TForm1 &w = showList(h, "abc\r\nx\r\n");
+    QTest::keyClicks(w.Edit1, QStringLiteral("abc"));
+    click(w.label6);
+    QCOMPARE(h.state().index, 1);
+
+    h.ui.answers = { UiPorts::Yes, UiPorts::No };
+    click(w.label6);
+    QCOMPARE(h.ui.entries("ask").size(), 1);
+    QCOMPARE(h.state().index, 1);
+    QCOMPARE(w.Memo1->textCursor().selectionStart(), 0);
+    QCOMPARE(selected(w), QStringLiteral("abc"));
+}
+
+// A double-click is one click and a second press: it searches once, so the first match
+// from the top is not passed over.
+void TestDisplayMode::doubleClickSearchesOnce()
+{
+    Harness h;
+    TForm1 &w = showList(h, "abc abc abc\r\n");
+    QTest::keyClicks(w.Edit1, QStringLiteral("abc"));
+
+    const QPoint inside = w.label6->mapTo(&w, w.label6->rect().center());
+    QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, inside);
+    QCOMPARE(h.state().index, 1);
+    QCOMPARE(w.Memo1->textCursor().selectionStart(), 0);
+
+    // A press that began elsewhere and ends over the label is no click on it.
+    QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, w.Label5->mapTo(&w, QPoint(2, 2)));
+    QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, inside);
+    QCOMPARE(h.state().index, 1);
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, inside);
+    QCOMPARE(h.state().index, 5);
 }
 
 void TestDisplayMode::searchPositionOutlivesListsAndEdits()
@@ -266,8 +308,9 @@ void TestDisplayMode::saveThatWouldLoseCharacters()
 
     h.ui.answers = { UiPorts::Yes };
     click(w.Label4);
-    QCOMPARE(h.readFile(listA + ".dat"), vocab::encodeCodePage(w.Memo1->text()));
     QVERIFY(h.readFile(listA + ".dat").endsWith('?'));
+    // The memo shows what the file now holds.
+    QCOMPARE(w.Memo1->text(), vocab::decodeCodePage(h.readFile(listA + ".dat"), {}));
     QVERIFY(!h.state().memo1changed);
     QCOMPARE(h.ui.entries("info"), QStringList { "info 保存しました。" });
 
@@ -281,6 +324,43 @@ void TestDisplayMode::saveThatWouldLoseCharacters()
     click(v.Label4);
     QVERIFY(u.ui.entries("ask").isEmpty());
     QCOMPARE(u.readFile(listA + ".dat"), "\xEF\xBB\xBF" + utf8("apple\r\n" + typed));
+}
+
+void TestDisplayMode::pastedNulIsNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("code page") << QByteArray("apple\r\n") << QByteArray("apple\r\na?b");
+    QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF"
+                                         "apple\r\n")
+                           << QByteArray("\xEF\xBB\xBF"
+                                         "apple\r\na?b");
+    QTest::newRow("UTF-16 LE") << "\xFF\xFE" + utf16("apple\r\n", QStringConverter::Utf16LE)
+                               << "\xFF\xFE" + utf16("apple\r\na?b", QStringConverter::Utf16LE);
+}
+
+// A NUL pasted into the memo is saved as "?" after the question, so that the list can
+// still be loaded in both modes.
+void TestDisplayMode::pastedNulIsNeverWritten()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    Harness h;
+    TForm1 &w = showList(h, file);
+    w.Memo1->moveCursor(QTextCursor::End);
+    w.Memo1->insertPlainText(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"));
+
+    h.ui.answers = { UiPorts::Yes };
+    click(w.Label4);
+    QCOMPARE(h.ui.entries("ask"),
+        QStringList { "ask 保存できない文字は ? に置き換わります。保存しますか" });
+    QCOMPARE(h.readFile(listA + ".dat"), saved);
+    QCOMPARE(w.Memo1->text(), QStringLiteral("apple\r\na?b"));
+    QVERIFY(!h.state().memo1changed);
+
+    w.Button1->click(); // loads again without an error
+    QCOMPARE(w.Memo1->text(), QStringLiteral("apple\r\na?b"));
+    QVERIFY(h.ui.entries("error").isEmpty());
 }
 
 void TestDisplayMode::failedSaveKeepsTheOldFile()

@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "settingsdriver.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -35,6 +36,8 @@ private slots:
     void displayModeAsksBeforeDroppingEdits();
     void missingListShowsErrorAndProgramGoesOn();
     void tooShortListIsRefused();
+    void returnClicksTheFocusedButton_data();
+    void returnClicksTheFocusedButton();
     void closeAsksOnlyForUnsavedDisplayEdits();
     void tabFollowsTheControlOrder();
     void labelsShowPlainText();
@@ -294,6 +297,28 @@ void TestMainWindow::tooShortListIsRefused()
         QVERIFY(b->isEnabled());
 }
 
+void TestMainWindow::returnClicksTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestMainWindow::returnClicksTheFocusedButton()
+{
+    QFETCH(int, key);
+    Harness h;
+    h.writeList(listB, Harness::words(12));
+    TForm1 &w = h.start();
+    w.Button2->setFocus();
+
+    QTest::keyClick(w.Button2, Qt::Key(key));
+
+    QVERIFY(h.state().TeststFLG);
+    QCOMPARE(h.state().Filename, listB);
+    QCOMPARE(h.state().TK, 1);
+}
+
 void TestMainWindow::closeAsksOnlyForUnsavedDisplayEdits()
 {
     Harness h;
@@ -307,6 +332,15 @@ void TestMainWindow::closeAsksOnlyForUnsavedDisplayEdits()
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
     QCOMPARE(h.ui.entries("ask"), QStringList { "ask 文書は保存されていません。終了しますか" });
+
+    // A direction switch after Yes to the settings question leaves the edited list on
+    // screen, and closing still asks.
+    h.ui.answers = { UiPorts::Yes };
+    QVERIFY(pressInSettings(w, &TForm2::Button2));
+    QCOMPARE(h.state().stateFlg, 3);
+    h.ui.answers = { UiPorts::No };
+    QVERIFY(!w.close());
+    QCOMPARE(h.ui.entries("ask").size(), 3);
 
     h.ui.answers = { UiPorts::Yes };
     QVERIFY(w.close());

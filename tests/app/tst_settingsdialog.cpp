@@ -248,11 +248,16 @@ void TestSettingsDialog::unsavedEditsQuestion()
     QCOMPARE(w.Memo1->text(), QStringLiteral("データが少なすぎます"));
     QVERIFY(h.state().memo1changed);
 
-    // Yes, then the mode: the memo is emptied, and that is no edit either way.
+    // Yes, then the mode: the memo is emptied, and with it what was unsaved. Neither the
+    // next opening nor a list load asks about the empty memo.
     h.ui.answers = { UiPorts::Yes };
     QVERIFY(pressInSettings(w, &TForm2::Button3));
     QVERIFY(w.Memo1->text().isEmpty());
-    QVERIFY(h.state().memo1changed);
+    QVERIFY(!h.state().memo1changed);
+    QCOMPARE(h.ui.entries("ask").size(), 3);
+    QVERIFY(pressInSettings(w, &TForm2::Button4));
+    w.Button1->click();
+    QCOMPARE(w.Memo1->line(0), QStringLiteral("word01,意味01,1"));
     QCOMPARE(h.ui.entries("ask").size(), 3);
 }
 
@@ -302,7 +307,7 @@ void TestSettingsDialog::modeSwitchesBothWays()
     QVERIFY(!w.Label4->isVisible() && !w.Label5->isVisible() && !w.label6->isVisible());
     QVERIFY(w.Edit1->text().isEmpty());
     QVERIFY(w.Memo1->text().isEmpty());
-    QVERIFY(h.state().memo1changed);
+    QVERIFY(!h.state().memo1changed);
     QCOMPARE(h.state().stateFlg, 0);
 
     // A letter starts a test again.

@@ -1,7 +1,13 @@
+#include "memo.h"
+#include "toolkittranslation.h"
 #include "uiports.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -14,6 +20,7 @@ class TestUiPorts : public QObject
 private slots:
     void pumpAndPauseHoldInput();
     void longPauseIsNeverShort();
+    void toolkitTextsAreJapanese();
 };
 
 // Pump points and pauses let timers and painting run but keep the learner's keys
@@ -64,6 +71,34 @@ void TestUiPorts::longPauseIsNeverShort()
     } while (clock.msecsSinceReference() % 1000 / 10 != 5);
     ui.pause(2000);
     QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// After the start-up's loading of Qt's translation, the question box's buttons and the
+// memo's context menu are Japanese.
+void TestUiPorts::toolkitTextsAreJapanese()
+{
+    QVERIFY(installToolkitTranslation());
+    QtUiPorts ui;
+    QString yes;
+    QString no;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        yes = box->button(QMessageBox::Yes)->text();
+        no = box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    answer.start(10);
+    QCOMPARE(ui.askYesNo(QStringLiteral("保存しますか")), UiPorts::No);
+    QVERIFY2(yes.startsWith(QStringLiteral("はい")), qPrintable(yes));
+    QVERIFY2(no.startsWith(QStringLiteral("いいえ")), qPrintable(no));
+
+    Memo memo;
+    const std::unique_ptr<QMenu> menu(memo.createStandardContextMenu());
+    const QString undo = menu->actions().value(0)->text();
+    QVERIFY2(undo.startsWith(QStringLiteral("元に戻す")), qPrintable(undo));
 }
 
 QTEST_MAIN(TestUiPorts)

@@ -108,9 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         = in.first(mark).toByteArray() + crLfBytes(in.sliced(mark), unit, bigEndian);
     if (saved == expected)
         return 0;
+    // A NUL, which a UTF list may hold, is saved as "?" like any character a list cannot
+    // keep: the text read back is the one read, with each NUL as "?".
+    if (list.encoding != FileEncoding::CodePage) {
+        FUZZ_CHECK(list.text.contains(QChar(u'\0')));
+        FUZZ_CHECK(
+            vocab::readListText(path).text == QString(list.text).replace(QChar(u'\0'), u'?'));
+        return 0;
+    }
     // A character that the code page holds twice (NEC and IBM rows) is written in its one
     // usual form: the bytes differ, the text does not.
-    FUZZ_CHECK(list.encoding == FileEncoding::CodePage);
     FUZZ_CHECK(codePageText(saved) == codePageText(expected));
     return 0;
 }

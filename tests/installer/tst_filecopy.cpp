@@ -68,6 +68,8 @@ void TestFileCopy::copiesEveryFileButNoFolder()
     QVERIFY(mkfifo(QFile::encodeName(src.filePath(QStringLiteral("pipe"))).constData(), 0644) == 0);
 #endif
     QVERIFY(writeFile(dst.filePath(QStringLiteral("other.txt")), "someone else's"));
+    // The lock of a Vokaru running in the source folder stays there.
+    QVERIFY(writeFile(src.filePath(QStringLiteral("Vokaru.lock")), "4242\nVokaru\nhost\n"));
 
     const QStringList copied = installer::copyFiles(src.path(), dst.path());
 
@@ -81,6 +83,7 @@ void TestFileCopy::copiesEveryFileButNoFolder()
     QCOMPARE(modeOf(dst.filePath(QStringLiteral(".hidden"))), kPlain);
     QVERIFY(!QFileInfo::exists(dst.filePath(QStringLiteral("sub"))));
     QVERIFY(!QFileInfo::exists(dst.filePath(QStringLiteral("pipe"))));
+    QVERIFY(!QFileInfo::exists(dst.filePath(QStringLiteral("Vokaru.lock"))));
     QCOMPARE(readFile(dst.filePath(QStringLiteral("other.txt"))), QByteArray("someone else's"));
 }
 

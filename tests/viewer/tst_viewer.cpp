@@ -72,6 +72,10 @@ void TestViewer::sortedText_data()
     // Katakana beside hiragana as the Japanese dictionary has it, and kanji after kana.
     QTest::newRow("Japanese") << ja << "漢字\r\nかめ\r\nアヒル\r\napple"
                               << "apple\r\nアヒル\r\nかめ\r\n漢字\r\n";
+    // A system without a locale: Japanese order, full-width letters among the others and
+    // before the kana, not after them by code unit.
+    QTest::newRow("no locale set") << QLocale::c() << "かめ\r\nＢｅｅ\r\ncat\r\napple"
+                                   << "apple\r\nＢｅｅ\r\ncat\r\nかめ\r\n";
 }
 
 void TestViewer::sortedText()
@@ -145,6 +149,14 @@ void TestViewer::saveLosesCharacters_data()
     QTest::newRow("accent, UTF-8") << "café" << FileEncoding::Utf8 << false;
     QTest::newRow("hangul, UTF-16 LE") << "한" << FileEncoding::Utf16LE << false;
     QTest::newRow("outside the BMP, UTF-16 BE") << "𠮷" << FileEncoding::Utf16BE << false;
+    QTest::newRow("lone surrogate, UTF-8") << QString(QChar(0xD800)) << FileEncoding::Utf8 << true;
+    QTest::newRow("second mark, UTF-8")
+        << QChar(0xFEFF) + QString("a") << FileEncoding::Utf8 << false;
+    // The reader refuses a NUL in a list, so no encoding may store one.
+    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    QTest::newRow("NUL, code page") << nul << FileEncoding::CodePage << true;
+    QTest::newRow("NUL, UTF-8") << nul << FileEncoding::Utf8 << true;
+    QTest::newRow("NUL, UTF-16 LE") << nul << FileEncoding::Utf16LE << true;
 }
 
 void TestViewer::saveLosesCharacters()

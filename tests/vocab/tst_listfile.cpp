@@ -359,7 +359,7 @@ void TestListFile::unreadableFile()
     }
 
     QCOMPARE(fileErrorOf([&] { vocab::TangoGet(*tables_, listPath()); }),
-        QStringLiteral("中学1年.dat を読み込めません。(%1)").arg(reason));
+        QStringLiteral("%1 を読み込めません。(%2)").arg(listPath(), reason));
     QCOMPARE(tables_->Hmax, 2);
     QCOMPARE(tables_->Htango(2, 1), "second");
     QCOMPARE(QFileInfo(listPath()).isDir(), kind == "folder");
@@ -395,8 +395,8 @@ void TestListFile::failedWriteKeepsTheOldFile()
         error = fileErrorOf([&] { vocab::TangoGet(*tables_, listPath()); });
     }
     QCOMPARE(error,
-        QStringLiteral("中学1年.dat に書き込めません。(%1)")
-            .arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
+        QStringLiteral("%1 に書き込めません。(%2)")
+            .arg(listPath(), QString::fromLocal8Bit(std::strerror(EFBIG))));
     QCOMPARE(readBytes(listPath()), file);
     QCOMPARE(entries(dir_->path()), QStringList { QStringLiteral("中学1年.dat") });
     // The read itself went through, as the write comes last.
@@ -429,8 +429,9 @@ void TestListFile::failureAfterOpen()
             commit.emplace();
         error = fileErrorOf([&] { vocab::TangoGet(*tables_, listPath()); });
     }
-    QVERIFY2(error.startsWith(read ? QStringLiteral("中学1年.dat を読み込めません。(")
-                                   : QStringLiteral("中学1年.dat に書き込めません。(")),
+    QVERIFY2(error.startsWith(listPath()
+                 + (read ? QStringLiteral(" を読み込めません。(")
+                         : QStringLiteral(" に書き込めません。("))),
         qPrintable(error));
     QCOMPARE(readBytes(listPath()), file);
     QCOMPARE(entries(dir_->path()), (QStringList { "中学1年.dat", "特別1.dat" }));
@@ -470,8 +471,8 @@ void TestListFile::writeBackKeepsTheMode()
         QCOMPARE(error, "<no error>");
         QCOMPARE(readBytes(listPath()), cp932("apple,りんご,0\r\n"));
     } else {
-        QVERIFY2(
-            error.startsWith(QStringLiteral("中学1年.dat に書き込めません。(")), qPrintable(error));
+        QVERIFY2(error.startsWith(listPath() + QStringLiteral(" に書き込めません。(")),
+            qPrintable(error));
         QCOMPARE(readBytes(listPath()), file);
     }
 }

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using vocab::Settings;
 
@@ -41,6 +42,8 @@ private slots:
 
     void read_data();
     void read();
+    void longFirstLine_data();
+    void longFirstLine();
     void absentFileChangesNothing_data();
     void absentFileChangesNothing();
     void unreadableFileChangesNothing();
@@ -118,6 +121,51 @@ void TestSettingsFile::read()
     QCOMPARE(fields(settings), std::make_tuple(ejsw, tmd, onsei, gtms));
 }
 
+void TestSettingsFile::longFirstLine_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("ejsw");
+    QTest::addColumn<bool>("tmd");
+    QTest::addColumn<bool>("onsei");
+    QTest::addColumn<int>("gtms");
+    const QByteArray tail(1 << 20, 'x'); // a megabyte without a line break
+    QTest::newRow("values, then a long field")
+        << "True,True,True,1," + tail << true << true << true << 1;
+    QTest::newRow("count run on") << "True,True,True,1" + tail << true << true << true << 10;
+    // The count's "1" is the last byte read: the rest of it is never seen.
+    QTest::newRow("count cut at the bound")
+        << "True,True," + QByteArray(vocab::kSettingsLineBound - 12, ' ') + ",1" + tail << true
+        << true << false << 10;
+    QTest::newRow("no comma") << tail << false << false << false << 10;
+    QTest::newRow("a long first line, then a good one") << "," + tail + "\r\nTrue,True,True,1\r\n"
+                                                        << false << false << false << 10;
+}
+
+// Only the first kSettingsLineBound bytes are read, however long the line: a field that
+// reaches past them reads as a wrong value, as it would read in full.
+void TestSettingsFile::longFirstLine()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, ejsw);
+    QFETCH(bool, tmd);
+    QFETCH(bool, onsei);
+    QFETCH(int, gtms);
+    writeBytes(path(), file);
+
+    // A second descriptor shares the file position, which tells how much was read.
+    int reader = -1;
+    vocab::fileFaults().afterOpenForRead = [&reader](int handle) { reader = ::dup(handle); };
+    Settings settings = makeSettings(!ejsw, !tmd, !onsei, gtms == 1 ? 10 : 1);
+    vocab::EJSWGet(settings, path());
+    vocab::fileFaults().afterOpenForRead = nullptr;
+    QVERIFY(reader >= 0);
+    const off_t consumed = ::lseek(reader, 0, SEEK_CUR);
+    ::close(reader);
+
+    QVERIFY2(consumed <= vocab::kSettingsLineBound, qPrintable(QString::number(consumed)));
+    QCOMPARE(fields(settings), std::make_tuple(ejsw, tmd, onsei, gtms));
+}
+
 void TestSettingsFile::absentFileChangesNothing_data()
 {
     QTest::addColumn<bool>("folder");
@@ -159,8 +207,8 @@ void TestSettingsFile::unreadableFileChangesNothing()
     QVERIFY(thrown);
     const QString error = fileErrorOf([&] { std::rethrow_exception(thrown); });
     QCOMPARE(error,
-        QStringLiteral("EJSW を読み込めません。(%1)")
-            .arg(QString::fromLocal8Bit(std::strerror(EMFILE))));
+        QStringLiteral("%1 を読み込めません。(%2)")
+            .arg(path(), QString::fromLocal8Bit(std::strerror(EMFILE))));
     QCOMPARE(fields(settings), fields(before));
 }
 
@@ -245,8 +293,8 @@ void TestSettingsFile::failedWriteKeepsTheOldFile()
         error = fileErrorOf([&] { vocab::EJSWPut(makeSettings(false, false, false, 10), path()); });
     }
     QCOMPARE(error,
-        QStringLiteral("EJSW に書き込めません。(%1)")
-            .arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
+        QStringLiteral("%1 に書き込めません。(%2)")
+            .arg(path(), QString::fromLocal8Bit(std::strerror(EFBIG))));
     QCOMPARE(readBytes(path()), QByteArray("True,True,True,1\r\n"));
     QCOMPARE(entries(dir_->path()), QStringList { "EJSW" });
 }
@@ -256,7 +304,7 @@ void TestSettingsFile::folderNamedLikeTheFileRefusesTheWrite()
     QVERIFY(QDir(dir_->path()).mkdir("EJSW"));
     const QString error
         = fileErrorOf([&] { vocab::EJSWPut(makeSettings(true, true, true, 1), path()); });
-    QVERIFY2(error.startsWith("EJSW に書き込めません。("), qPrintable(error));
+    QVERIFY2(error.startsWith(path() + " に書き込めません。("), qPrintable(error));
     QVERIFY(QFileInfo(path()).isDir());
     QCOMPARE(entries(dir_->path()), QStringList { "EJSW" });
 }
@@ -273,14 +321,14 @@ void TestSettingsFile::failureAfterOpen()
         const FailingReads reads;
         error = fileErrorOf([&] { vocab::EJSWGet(settings, path()); });
     }
-    QVERIFY2(error.startsWith("EJSW を読み込めません。("), qPrintable(error));
+    QVERIFY2(error.startsWith(path() + " を読み込めません。("), qPrintable(error));
     QCOMPARE(fields(settings), fields(before));
 
     {
         const FailingCommit commit;
         error = fileErrorOf([&] { vocab::EJSWPut(settings, path()); });
     }
-    QVERIFY2(error.startsWith("EJSW に書き込めません。("), qPrintable(error));
+    QVERIFY2(error.startsWith(path() + " に書き込めません。("), qPrintable(error));
     QCOMPARE(readBytes(path()), QByteArray("False,False,False,10\r\n"));
     QCOMPARE(entries(dir_->path()), QStringList { "EJSW" });
 }

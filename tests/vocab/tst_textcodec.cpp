@@ -212,6 +212,17 @@ void TestTextCodec::writeListText_data()
     QTest::newRow("code page, character it lacks")
         << QString("é\r\n") << FileEncoding::CodePage << QByteArray("?\r\n");
     QTest::newRow("code page, empty") << QString() << FileEncoding::CodePage << QByteArray();
+    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("\r\n");
+    QTest::newRow("code page, NUL") << nul << FileEncoding::CodePage << QByteArray("a?\r\n");
+    QTest::newRow("UTF-8, a second mark is text")
+        << QChar(0xFEFF) + QString("a") << FileEncoding::Utf8
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "a");
+    QTest::newRow("UTF-8, NUL") << nul << FileEncoding::Utf8
+                                << QByteArray("\xEF\xBB\xBF"
+                                              "a?\r\n");
+    QTest::newRow("UTF-16 BE, NUL")
+        << nul << FileEncoding::Utf16BE << QByteArray("\xFE\xFF\0a\0?\0\r\0\n", 10);
     QTest::newRow("UTF-8") << QString("あé\r\n") << FileEncoding::Utf8
                            << QByteArray("\xEF\xBB\xBF\xE3\x81\x82\xC3\xA9\r\n");
     QTest::newRow("UTF-8, empty") << QString() << FileEncoding::Utf8 << QByteArray("\xEF\xBB\xBF");
@@ -283,7 +294,7 @@ void TestTextCodec::readListTextRefusesBadBytes()
     QVERIFY(QFile::remove(path));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
     QCOMPARE(fileErrorOf([&] { vocab::readListText(path); }),
-        QStringLiteral("中学1年.dat を読み込めません。(通常のファイルではありません)"));
+        QStringLiteral("%1 を読み込めません。(通常のファイルではありません)").arg(path));
 }
 
 void TestTextCodec::readListTextMissingFile()
@@ -294,7 +305,7 @@ void TestTextCodec::readListTextMissingFile()
     QFile probe(path);
     QVERIFY(!probe.open(QIODevice::ReadOnly));
     QCOMPARE(fileErrorOf([&] { vocab::readListText(path); }),
-        QStringLiteral("高校2年.dat を読み込めません。(%1)").arg(probe.errorString()));
+        QStringLiteral("%1 を読み込めません。(%2)").arg(path, probe.errorString()));
 }
 
 void TestTextCodec::failedSaveKeepsTheOldFile()
@@ -312,8 +323,8 @@ void TestTextCodec::failedSaveKeepsTheOldFile()
             [&] { vocab::writeListText(path, QString(1000, u'a'), FileEncoding::CodePage); });
     }
     QCOMPARE(error,
-        QStringLiteral("中学1年.dat に書き込めません。(%1)")
-            .arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
+        QStringLiteral("%1 に書き込めません。(%2)")
+            .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
     QCOMPARE(readBytes(path), old);
     QCOMPARE(entries(dir.path()), QStringList { "中学1年.dat" });
 }
