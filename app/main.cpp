@@ -10,7 +10,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
 
     QtUiPorts ui;
-    const std::unique_ptr<speech::Speaker> speaker = speech::makeSpeaker();
+    // The prompt heard first comes first; then the verdicts and the other prompt.
+    const std::unique_ptr<speech::Speaker> speaker = speech::makeSpeaker({ TForm1::testPrompt,
+        QStringLiteral("Good!!"), QStringLiteral("Bad!!"), TForm1::displayPrompt });
     quiz::ClockRandom random;
     Program program;
     TForm1 Form1(QCoreApplication::applicationDirPath(), program, Seams { ui, *speaker, random });

@@ -28,6 +28,11 @@ public:
     // Speaks WD and returns when it has been spoken (blocks; the window repaints,
     // input is held). Throws SpeechError.
     virtual void SpeakToMe(const QString &WD) = 0;
+    // Gets text ready to be spoken soon, in the background. Returns at once.
+    virtual void prefetch(const QString &text) { static_cast<void>(text); }
+    // Stops what is being spoken, at once (the running SpeakToMe returns without an
+    // error), and drops what was got ready for later. Returns at once.
+    virtual void cancel() { }
 };
 
 } // namespace speech

@@ -65,7 +65,7 @@ bool waitWhileSpeaking(QTextToSpeech &tts, std::chrono::milliseconds limit)
 } // namespace
 
 TtsSpeaker::TtsSpeaker(const QString &engine)
-    : requested_(engine.isEmpty() ? qEnvironmentVariable("VOKARU_SPEECH_ENGINE") : engine)
+    : requested_(engine.isEmpty() ? qEnvironmentVariable("VOKARU_SPEECH") : engine)
 { }
 
 TtsSpeaker::~TtsSpeaker()
