@@ -207,6 +207,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         }
     }
     event->accept();
+    seams_.speaker.cancel();
     // Closed from inside a pause or speech: the rest of that handler must not run.
     if (handlerDepth_ > 0)
         seams_.ui.terminate();

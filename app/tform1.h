@@ -98,6 +98,8 @@ private:
     void settingsGet();
     void settingsPut();
     void judge(const QString &chosenLine, int pauseMs);
+    // Has the word of question TK synthesized ahead, with speech on.
+    void prefetchQuestion(int TK);
     void abandonTest();
     // Runs one event's handler: an error ends it there and is shown in the error box.
     template<typename Handler> void guarded(Handler &&handler);

@@ -57,12 +57,17 @@ public:
     void SpeakToMe(const QString &WD) override
     {
         log_ << QStringLiteral("speak ") + WD;
+        if (onSpeak)
+            onSpeak(WD);
         if (failOn == WD)
             throw speech::SpeechError(
                 QStringLiteral("音声エンジン fake で読み上げられません: test"));
     }
+    void prefetch(const QString &text) override { log_ << QStringLiteral("prefetch ") + text; }
+    void cancel() override { log_ << QStringLiteral("cancel"); }
 
     QString failOn;
+    std::function<void(const QString &WD)> onSpeak; // runs while WD is being spoken
 
 private:
     QStringList &log_;

@@ -45,6 +45,8 @@ private slots:
     void inputDuringPauseAnswersNextQuestion();
     void inputAfterTheTenthAnswerSelectsAList();
     void speechOrder();
+    void nextWordIsPreparedBeforeTheVerdict();
+    void closingWhileSpeakingCancelsSpeech();
     void listWithoutDistinctChoicesEndsTest();
     void verdictThatCannotBeSpokenGoesOn();
     void failedSummaryWriteKeepsTestOpen();
@@ -348,6 +350,50 @@ void TestQuizFlow::speechOrder()
     QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|pause)")),
         (QStringList { "speak Bad!!", "pause 1000", "speak " + TForm1::testPrompt }));
     QCOMPARE(w.Memo1->lineCount(), 12);
+}
+
+void TestQuizFlow::nextWordIsPreparedBeforeTheVerdict()
+{
+    Harness h;
+    h.writeFile("EJSW", "True,True,True,1\r\n");
+    h.writeList(listA, Harness::words(12));
+    TForm1 &w = h.start();
+    h.ui.log.clear();
+    w.Button1->click();
+    const auto word = [&](int q) { return h.tables().Htango(h.tables().Htest[q][1], 1); };
+    // The first word was got ready during the countdown, the second before the first spoken.
+    QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|prefetch)")),
+        (QStringList { "prefetch " + word(1), "prefetch " + word(2), "speak " + word(1) }));
+
+    for (int q = 2; q <= 10; ++q) {
+        h.ui.log.clear();
+        QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
+        QStringList expected { "speak Good!!", "pause 1000" };
+        if (q < 10)
+            expected << "prefetch " + word(q + 1);
+        expected << "speak " + word(q);
+        QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|prefetch|pause)")), expected);
+    }
+    // Japanese shown: the Japanese word is the one got ready.
+    QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
+    h.ui.log.clear();
+    h.state().EJSWFlg = false;
+    QTest::keyClicks(w.Edit1, QStringLiteral("a"));
+    QCOMPARE(h.ui.entries("prefetch").mid(0, 2),
+        (QStringList { "prefetch " + h.tables().Htango(h.tables().Htest[1][1], 2),
+            "prefetch " + h.tables().Htango(h.tables().Htest[2][1], 2) }));
+}
+
+void TestQuizFlow::closingWhileSpeakingCancelsSpeech()
+{
+    Harness h;
+    h.writeFile("EJSW", "True,True,True,1\r\n");
+    TForm1 &w = h.startTest();
+    h.ui.log.clear();
+    h.speaker.onSpeak = [&](const QString &) { QVERIFY(w.close()); };
+    QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
+    QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|cancel|terminate)")).mid(0, 3),
+        (QStringList { "speak Good!!", "cancel", "terminate" }));
 }
 
 void TestQuizFlow::listWithoutDistinctChoicesEndsTest()
