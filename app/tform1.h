@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class InputHold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +35,7 @@ class TForm1 : public QWidget
 public:
     // programDir is the folder of the program and its lists. Runs FormCreate.
     TForm1(const QString &programDir, Program &program, Seams seams, QWidget *parent = nullptr);
+    ~TForm1() override;
 
     static const QString testPrompt;
     static const QString displayPrompt;
@@ -111,4 +115,7 @@ private:
     int questionPoints_ = 25;
     bool activated_ = false;
     int handlerDepth_ = 0;
+    // Holds input that arrives while speech lets the window's events run, until the
+    // handler that speaks has returned.
+    std::unique_ptr<InputHold> inputHold_;
 };

@@ -295,7 +295,7 @@ bool LocalSpeaker::waitUntil(const std::function<bool()> &done, Clock::time_poin
     };
     // Excluding user input keeps clicks and keys queued until the caller's handler has
     // returned, while timers, repaints and the threads' reports still run.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(waitFlags());
     wake_ = nullptr;
     return check();
 }

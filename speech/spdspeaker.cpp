@@ -160,8 +160,8 @@ void openInBackground(std::shared_ptr<SpdChannel> channel)
 
 // Waits, user input held, until done() holds or the limit has passed; wake is set to
 // a function that the reports call to have done() checked again.
-bool waitUntil(
-    const std::function<bool()> &done, std::function<void()> &wake, std::chrono::milliseconds limit)
+bool waitUntil(const std::function<bool()> &done, std::function<void()> &wake,
+    std::chrono::milliseconds limit, QEventLoop::ProcessEventsFlags flags)
 {
     if (done())
         return true;
@@ -176,7 +176,7 @@ bool waitUntil(
     };
     // Excluding user input keeps clicks and keys queued until the caller's handler has
     // returned, while timers, repaints and the reports posted to the relay still run.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(flags);
     wake = nullptr;
     return done();
 }
@@ -192,7 +192,7 @@ constexpr std::chrono::milliseconds beginLimit = std::chrono::seconds(10);
 // Runs a request on the channel's connection and waits for its result, user input
 // held; nothing when it did not return in time, and the connection is then given up.
 std::optional<int> command(const std::shared_ptr<SpdChannel> &owner, std::function<void()> &wake,
-    std::function<int(SPDConnection *)> run)
+    QEventLoop::ProcessEventsFlags flags, std::function<int(SPDConnection *)> run)
 {
     // Every request waits for the daemon's reply, and a daemon whose output module
     // hangs may never give one: the request runs on a thread of its own, so that the
@@ -229,7 +229,7 @@ std::optional<int> command(const std::shared_ptr<SpdChannel> &owner, std::functi
         const std::lock_guard lock(call->mutex);
         return call->done;
     };
-    if (waitUntil(done, wake, commandLimit))
+    if (waitUntil(done, wake, commandLimit, flags))
         return call->result;
     {
         const std::lock_guard lock(call->mutex);
@@ -306,7 +306,7 @@ void SpdSpeaker::waitForConnection()
         const std::lock_guard lock(channel_->mutex);
         return channel_->opened;
     };
-    if (!waitUntil(opened, wake_, openLimit)) {
+    if (!waitUntil(opened, wake_, openLimit, waitFlags())) {
         fail(QStringLiteral("%1 秒たってもデーモンにつながりません")
                  .arg(std::chrono::duration_cast<std::chrono::seconds>(openLimit).count()));
     }
@@ -332,7 +332,7 @@ void SpdSpeaker::SpeakToMe(const QString &WD)
     const QByteArray setLanguage = language == language_ ? QByteArray() : language.toUtf8();
     const QByteArray ssml = (japanese ? japaneseSsml(kanaReading(WD)) : plainSsml(WD)).toUtf8();
     const std::optional<int> message
-        = command(channel_, wake_, [setLanguage, ssml](SPDConnection *connection) {
+        = command(channel_, wake_, waitFlags(), [setLanguage, ssml](SPDConnection *connection) {
               if (!setLanguage.isEmpty()
                   && spd_set_language(connection, setLanguage.constData()) != 0)
                   return -1;
@@ -357,9 +357,9 @@ void SpdSpeaker::waitForEnd(int message, const QString &text)
 {
     const auto begun = [&] { return begun_.contains(message) || ended_.contains(message); };
     const auto ended = [&] { return ended_.contains(message); };
-    const bool started = waitUntil(begun, wake_, beginLimit);
+    const bool started = waitUntil(begun, wake_, beginLimit, waitFlags());
     if (started)
-        waitUntil(ended, wake_, speakingTimeLimit(text));
+        waitUntil(ended, wake_, speakingTimeLimit(text), waitFlags());
     begun_.remove(message);
     if (ended_.remove(message))
         return;

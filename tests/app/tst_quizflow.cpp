@@ -47,6 +47,7 @@ private slots:
     void speechOrder();
     void nextWordIsPreparedBeforeTheVerdict();
     void closingWhileSpeakingCancelsSpeech();
+    void closeRequestReachesTheWindowWhileSpeaking();
     void listWithoutDistinctChoicesEndsTest();
     void verdictThatCannotBeSpokenGoesOn();
     void failedSummaryWriteKeepsTestOpen();
@@ -394,6 +395,38 @@ void TestQuizFlow::closingWhileSpeakingCancelsSpeech()
     QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
     QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|cancel|terminate)")).mid(0, 3),
         (QStringList { "speak Good!!", "cancel", "terminate" }));
+}
+
+void TestQuizFlow::closeRequestReachesTheWindowWhileSpeaking()
+{
+    Harness h;
+    h.writeFile("EJSW", "True,True,True,1\r\n");
+    // As the program runs it: the speaker lets the window's events run while it speaks.
+    h.speaker.setWaitFlags(QEventLoop::AllEvents);
+    TForm1 &w = h.startTest();
+    h.ui.log.clear();
+    h.speaker.speakMs = 300;
+    bool judgedWhileSpeaking = false;
+    bool typed = false;
+    h.speaker.onSpeak = [&](const QString &WD) {
+        if (WD != u"Good!!" || std::exchange(typed, true))
+            return;
+        // The learner types the next answer and closes the window while the verdict is heard.
+        queueKey(w.windowHandle(), Qt::Key_1, QStringLiteral("1"));
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            w.windowHandle());
+        QTimer::singleShot(
+            200, [&] { judgedWhileSpeaking = h.state().HTrue + h.state().HFalse != 1; });
+    };
+    QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
+
+    QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|cancel|terminate)")).mid(0, 3),
+        (QStringList { "speak Good!!", "cancel", "terminate" }));
+    QVERIFY(!judgedWhileSpeaking);
+    // Held, not lost (the fake's terminate leaves the program running): the key answers
+    // the second question once the handler has returned.
+    h.speaker.onSpeak = nullptr;
+    QTRY_COMPARE(h.state().TK, 3);
 }
 
 void TestQuizFlow::listWithoutDistinctChoicesEndsTest()
