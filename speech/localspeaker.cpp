@@ -23,7 +23,7 @@ constexpr int outputRate = 48000;
 // Quieter than this (about -44 dB) is the engines' silence, not speech.
 constexpr int silenceThreshold = 200;
 // Kept of the silence on each side, so that soft starts and ends are not cut.
-constexpr int keptSilenceMs = 30;
+constexpr int keptSilenceMs = 10;
 // Between the runs of a text in two voices.
 constexpr int runGapMs = 120;
 // How long the destructor lets the threads finish before leaving them to the process.
