@@ -24,6 +24,17 @@ QString reasonOf(int error)
 
 } // namespace
 
+QString soundServerProblem()
+{
+    try {
+        PulseSink probe;
+        probe.open();
+    } catch (const SpeechError &error) {
+        return QStringLiteral("PulseAudio: ") + error.message();
+    }
+    return QString();
+}
+
 PulseSink::~PulseSink()
 {
     close();

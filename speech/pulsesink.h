@@ -6,6 +6,10 @@ struct pa_simple;
 
 namespace speech {
 
+// Why the sound server cannot be reached, as a message names it; empty when it can.
+// Blocks for as long as connecting takes (milliseconds when the server runs or is gone).
+QString soundServerProblem();
+
 // PulseAudio's simple API, at 48 kHz. The stream stays open between texts; a stream
 // whose server went away is opened again once for the next text.
 class PulseSink : public SoundSink
@@ -21,8 +25,10 @@ public:
     void play(const Pcm &pcm, const std::function<void()> &started,
         const std::atomic<bool> &cancel) override;
 
-private:
+    // Connects to the server now. Throws SpeechError with the reason alone.
     void open();
+
+private:
     void close();
 
     pa_simple *stream_ = nullptr;

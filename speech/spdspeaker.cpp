@@ -1,5 +1,6 @@
 #include "spdspeaker.h"
 
+#include "pulsesink.h"
 #include "reading.h"
 #include "speechchoice.h"
 
@@ -8,7 +9,9 @@
 #include <QTimer>
 
 #include <libspeechd.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -326,6 +329,11 @@ void SpdSpeaker::waitForConnection()
 
 void SpdSpeaker::SpeakToMe(const QString &WD)
 {
+    if (outage_) {
+        if (const QString problem = soundServerProblem(); !problem.isEmpty())
+            fail(problem);
+        outage_ = false;
+    }
     waitForConnection();
     const bool japanese = isJapaneseText(WD);
     const QString language = japanese ? QStringLiteral("ja") : QStringLiteral("en");
@@ -355,14 +363,45 @@ void SpdSpeaker::SpeakToMe(const QString &WD)
 
 void SpdSpeaker::waitForEnd(int message, const QString &text)
 {
-    const auto begun = [&] { return begun_.contains(message) || ended_.contains(message); };
-    const auto ended = [&] { return ended_.contains(message); };
+    // libspeechd reports no end of its connection: the socket is looked at a few times a
+    // second, so that a daemon that died is noticed at once, not when a limit runs out.
+    // libspeechd closes the socket itself when the daemon has gone; its number may then
+    // be taken by another file, which the inode tells apart.
+    const int socket = channel_->active->socket;
+    struct stat opened
+    { };
+    const bool known = ::fstat(socket, &opened) == 0;
+    const auto closed = [socket, known, opened] {
+        struct stat now
+        { };
+        if (!known || ::fstat(socket, &now) != 0 || now.st_ino != opened.st_ino)
+            return true;
+        pollfd peer { socket, POLLRDHUP, 0 };
+        return ::poll(&peer, 1, 0) > 0
+            && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this] {
+        if (wake_)
+            wake_();
+    });
+    watch.start(std::chrono::milliseconds(100));
+    const auto begun
+        = [&] { return begun_.contains(message) || ended_.contains(message) || closed(); };
+    const auto ended = [&] { return ended_.contains(message) || closed(); };
     const bool started = waitUntil(begun, wake_, beginLimit, waitFlags());
     if (started)
         waitUntil(ended, wake_, speakingTimeLimit(text), waitFlags());
     begun_.remove(message);
     if (ended_.remove(message))
         return;
+    if (closed()) {
+        dropConnection();
+        fail(QStringLiteral("デーモンとの接続が切れました（デーモンが止まりました）"));
+    }
+    // Waited out a limit: until the sound server can be reached again, the next texts
+    // fail at once rather than wait out the same limit again.
+    outage_ = true;
     // Closing the connection ends the message too, and needs no reply from a daemon
     // that may be stuck; the next text opens a new one.
     dropConnection();
