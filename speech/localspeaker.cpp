@@ -1,5 +1,6 @@
 #include "localspeaker.h"
 
+#include "speechchoice.h"
 #include "spokenform.h"
 
 #include <QEventLoop>
@@ -305,7 +306,7 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
     prepare();
     const Clock::time_point start = Clock::now();
     cancelled_ = false;
-    QString engine = engineNames(WD);
+    QString engine = engineName(WD);
     const QString sink = shared_->sink->name() + QStringLiteral(": ");
     {
         const std::lock_guard lock(shared_->mutex);
@@ -404,16 +405,10 @@ void LocalSpeaker::cancel()
     });
 }
 
-QString LocalSpeaker::engineNames(const QString &text) const
+QString LocalSpeaker::engineName(const QString &text) const
 {
-    QStringList names;
-    for (const SpokenRun &run : spokenRuns(text)) {
-        const QString name
-            = (run.voice == Voice::Japanese ? shared_->japanese : shared_->english)->name();
-        if (!names.contains(name))
-            names << name;
-    }
-    return names.isEmpty() ? shared_->english->name() : names.join(QStringLiteral("・"));
+    // Before synthesis has named the engine at work: the text's main voice.
+    return (isJapaneseText(text) ? shared_->japanese : shared_->english)->name();
 }
 
 void LocalSpeaker::fail(const QString &engine, const QString &reason)

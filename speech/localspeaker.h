@@ -61,8 +61,8 @@ public:
 private:
     std::shared_ptr<LocalJob> jobFor(const QString &text, bool urgent);
     bool waitUntil(const std::function<bool()> &done, std::chrono::steady_clock::time_point until);
-    // The engines that speak text, as messages name them.
-    QString engineNames(const QString &text) const;
+    // The engine that speaks text, as messages name it.
+    QString engineName(const QString &text) const;
     [[noreturn]] void fail(const QString &engine, const QString &reason);
 
     QObject relay_; // receives the threads' reports on this speaker's thread
