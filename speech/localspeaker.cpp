@@ -305,6 +305,8 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
 {
     prepare();
     const Clock::time_point start = Clock::now();
+    const milliseconds beginLimit
+        = limits_.begin + limits_.perCharacter * std::max<qsizetype>(0, WD.size() - 200);
     cancelled_ = false;
     QString engine = engineName(WD);
     const QString sink = shared_->sink->name() + QStringLiteral(": ");
@@ -324,8 +326,7 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
                 QStringLiteral("エンジンが応答しません（前の合成がまだ終わりません）"));
         }
     }
-    const bool synthesized
-        = waitUntil([&] { return job->done || cancelled_; }, start + limits_.begin);
+    const bool synthesized = waitUntil([&] { return job->done || cancelled_; }, start + beginLimit);
     if (cancelled_)
         return;
     Pcm pcm;
@@ -339,7 +340,7 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
             cache_.removeAll(job);
             fail(engine,
                 QStringLiteral("%1 秒たっても読み上げが始まりません（合成が終わりません）")
-                    .arg(seconds(limits_.begin)));
+                    .arg(seconds(beginLimit)));
         }
         if (!job->error.isEmpty()) {
             cache_.removeAll(job);
@@ -360,7 +361,7 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
     }
     current_ = play;
     const bool started = waitUntil([&] { return play->started || play->done || cancelled_; },
-        std::max(start + limits_.begin, Clock::now() + milliseconds(500)));
+        std::max(start + beginLimit, Clock::now() + milliseconds(500)));
     const bool ended = started
         && waitUntil(
             [&] { return play->done || cancelled_; }, Clock::now() + length + limits_.finishMargin);
@@ -377,7 +378,7 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
                 sink
                     + QStringLiteral(
                         "%1 秒たっても読み上げが始まりません（サウンドサーバーが応答しません）")
-                          .arg(seconds(limits_.begin)));
+                          .arg(seconds(beginLimit)));
         }
         fail(engine,
             sink

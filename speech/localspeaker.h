@@ -23,6 +23,9 @@ struct SpeakingLimits
 {
     // From the call to the first sound reaching the server: synthesis included.
     std::chrono::milliseconds begin = std::chrono::seconds(10);
+    // More time to begin for each character of a long text beyond the first 200, for
+    // its synthesis (Open JTalk takes about 3 ms a character).
+    std::chrono::milliseconds perCharacter = std::chrono::milliseconds(20);
     // Beyond the sound's own length, for the rest of it to be heard.
     std::chrono::milliseconds finishMargin = std::chrono::seconds(3);
 };

@@ -37,23 +37,25 @@ void OpenJTalkEngine::load()
 Pcm OpenJTalkEngine::synthesize(const QString &text)
 {
     load();
+    // A long text takes longer: about 3 ms a character on an idle machine.
+    const std::chrono::milliseconds limit = limit_ + std::chrono::milliseconds(20) * text.size();
     QProcess process;
     // The sound comes back on standard output, so no file is left behind by a failed run.
     process.start(files_.program,
         { QStringLiteral("-x"), files_.dictionary, QStringLiteral("-m"), files_.voice,
             QStringLiteral("-ow"), QStringLiteral("/dev/stdout") });
-    if (!process.waitForStarted(int(limit_.count()))) {
+    if (!process.waitForStarted(int(limit.count()))) {
         throw SpeechError(
             QStringLiteral("%1 を起動できません（%2）").arg(files_.program, process.errorString()));
     }
     process.write(text.toUtf8() + '\n');
     process.closeWriteChannel();
-    if (!process.waitForFinished(int(limit_.count()))) {
+    if (!process.waitForFinished(int(limit.count()))) {
         process.kill();
         process.waitForFinished();
         throw SpeechError(QStringLiteral("%1 が %2 秒たっても終わりません")
                               .arg(files_.program)
-                              .arg(std::chrono::ceil<std::chrono::seconds>(limit_).count()));
+                              .arg(std::chrono::ceil<std::chrono::seconds>(limit).count()));
     }
     const QByteArray wav = process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {

@@ -7,7 +7,8 @@
 namespace speech {
 
 // Japanese through the open_jtalk program with an HTS voice file. One run of the
-// program a text; the program is ended when it takes longer than its limit.
+// program a text; the program is ended when it takes longer than its limit, and 20 ms
+// more for each character of the text.
 class OpenJTalkEngine : public VoiceEngine
 {
 public:

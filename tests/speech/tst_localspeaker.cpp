@@ -157,7 +157,7 @@ const QStringList fixedTexts { u"どの学年の単語テストをしますか�
 // A speaker over the stand-ins, which it owns; the test keeps pointers to them.
 struct Rig
 {
-    explicit Rig(const QStringList &fixed = fixedTexts)
+    explicit Rig(const QStringList &fixed = fixedTexts, speech::SpeakingLimits limits = {})
     {
         auto e = std::make_unique<FakeEngine>(u"fake-en"_s);
         auto j = std::make_unique<FakeEngine>(u"fake-ja"_s);
@@ -166,7 +166,7 @@ struct Rig
         japanese = j.get();
         sink = s.get();
         speaker = std::make_unique<speech::LocalSpeaker>(
-            std::move(e), std::move(j), std::move(s), fixed);
+            std::move(e), std::move(j), std::move(s), fixed, limits);
     }
     ~Rig()
     {
@@ -214,6 +214,8 @@ private slots:
     void connectionClosedMidwayFailsAtOnce();
     void slowButWithinTheLimits_data();
     void slowButWithinTheLimits();
+    void longTextsHaveLongerToBegin_data();
+    void longTextsHaveLongerToBegin();
     void engineThatNeverEnds();
     void soundThatNeverEnds();
 };
@@ -370,6 +372,31 @@ void TestLocalSpeaker::slowButWithinTheLimits()
     }
     QCOMPARE(rig.speak(u"cat"_s), QString());
     QVERIFY(rig.sink->finished);
+}
+
+void TestLocalSpeaker::longTextsHaveLongerToBegin_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("spoken");
+    // 300 ms to begin, and 10 ms more a character beyond 200; synthesis takes 500 ms.
+    QTest::newRow("short") << 20 << false;
+    QTest::newRow("just long enough") << 200 + 25 << true;
+    QTest::newRow("long") << 2000 << true;
+}
+
+void TestLocalSpeaker::longTextsHaveLongerToBegin()
+{
+    QFETCH(int, length);
+    QFETCH(bool, spoken);
+    speech::SpeakingLimits limits;
+    limits.begin = 300ms;
+    limits.perCharacter = 10ms;
+    Rig rig(QStringList {}, limits);
+    rig.english->delay = 500ms;
+    const QString error = rig.speak(QString(length, u'a'));
+    QCOMPARE(error.isEmpty(), spoken);
+    if (!spoken)
+        QVERIFY2(error.contains(u"1 秒たっても読み上げが始まりません"_s), qPrintable(error));
 }
 
 void TestLocalSpeaker::engineThatNeverEnds()

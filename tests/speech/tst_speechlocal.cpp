@@ -99,7 +99,8 @@ public:
         QTest::qWait(200);
         process.terminate();
         process.waitForFinished(5000);
-        const QByteArray raw = process.readAllStandardOutput();
+        raw_ += process.readAllStandardOutput();
+        const QByteArray &raw = raw_;
         const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
         const qsizetype n = raw.size() / 2;
         qsizetype first = -1;
@@ -116,8 +117,19 @@ public:
         }
         return { first < 0 ? 0 : (last - first) * 1000 / recordRate, bursts };
     }
+    // Whether anything loud has been recorded yet.
+    bool soundSoFar()
+    {
+        raw_ += process.readAllStandardOutput();
+        const auto *samples = reinterpret_cast<const qint16 *>(raw_.constData());
+        return std::any_of(samples, samples + raw_.size() / 2,
+            [](qint16 sample) { return std::abs(int(sample)) >= 500; });
+    }
 
     QProcess process;
+
+private:
+    QByteArray raw_;
 };
 
 qint64 timeToSpeak(speech::Speaker &speaker, const QString &text)
@@ -159,6 +171,7 @@ private slots:
     void missingVoiceFile();
     void failingOpenJTalk();
     void noSoundServer();
+    void longTextIsCancelledAtOnce();
     void serverGoneWhileSpeaking();
     void cleanupTestCase();
 
@@ -287,6 +300,33 @@ void TestSpeechLocal::noSoundServer()
     QCOMPARE(first, expected);
     QCOMPARE(second, expected);
     QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+}
+
+void TestSpeechLocal::longTextIsCancelledAtOnce()
+{
+    // About half a minute of speech, as a long meaning of a learner's own list gives.
+    const QString text = u"今日は良い天気ですね。"_s.repeated(50);
+    Recorder recorder;
+    recorder.start();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 cancelledAt = -1;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        // Cancelled once it is heard, as closing the window does.
+        if (cancelledAt < 0 && recorder.soundSoFar()) {
+            cancelledAt = timer.elapsed();
+            speaker_->cancel();
+        }
+    });
+    cancel.start(50);
+    speaker_->SpeakToMe(text);
+    const qint64 elapsed = timer.elapsed();
+    const auto [heardMs, bursts] = recorder.heard();
+    QVERIFY2(cancelledAt >= 0, "never heard");
+    QVERIFY2(elapsed - cancelledAt < 300,
+        qPrintable(u"cancelled after %1 ms, returned after %2 ms"_s.arg(cancelledAt).arg(elapsed)));
+    QVERIFY2(heardMs < 1000, qPrintable(QString::number(heardMs)));
 }
 
 void TestSpeechLocal::serverGoneWhileSpeaking()
