@@ -1,12 +1,18 @@
 // Real speech in this process: flite and Open JTalk played into a silent PulseAudio
 // server of the test's own, whose sink's monitor is recorded to hear what was said.
 #include "countingwindow.h"
+#include "fakes.h"
 #include "fliteengine.h"
 #include "localspeaker.h"
 #include "openjtalkengine.h"
 #include "pulsesink.h"
+#include "scriptedrandom.h"
+#include "tform1.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +179,7 @@ private slots:
     void noSoundServer();
     void longTextIsCancelledAtOnce();
     void serverGoneWhileSpeaking();
+    void testGoesOnWithoutSound();
     void cleanupTestCase();
 
 private:
@@ -348,6 +355,44 @@ void TestSpeechLocal::serverGoneWhileSpeaking()
     const QString next = errorOf(*speaker_, u"Good!!"_s, &elapsed);
     QVERIFY2(next.contains(u"PulseAudio: サウンドサーバーにつながりません"_s), qPrintable(next));
     QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+}
+
+void TestSpeechLocal::testGoesOnWithoutSound()
+{
+    QTemporaryDir dir;
+    QFile list(dir.filePath(TForm1::listNames[0] + u".dat"_s));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    for (int r = 1; r <= 12; ++r)
+        list.write(u"word%1,imi%1,0\r\n"_s.arg(r).toLatin1());
+    list.close();
+    QFile settings(dir.filePath(u"EJSW"_s));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("True,True,True,1\r\n");
+    settings.close();
+
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/vokaru/native");
+    const auto speaker = makeLocalSpeaker();
+    FakeUi ui;
+    ScriptedRandom random;
+    Program program;
+    TForm1 w(dir.path(), program, Seams { ui, *speaker, random });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.Button1->click();
+    QCOMPARE(program.state.TK, 1);
+    ui.log.clear();
+    QTest::keyClicks(w.Edit1, u"1"_s);
+    qputenv("PULSE_SERVER", server);
+
+    // The verdict and the next word could not be spoken: each says why, and the test
+    // has gone on to the second question.
+    const QString why
+        = u"音声エンジン flite (cmu_us_rms) で読み上げられません: PulseAudio: サウンドサーバーにつながりません（Connection refused）"_s;
+    QCOMPARE(ui.log.filter(QRegularExpression(u"^(error|pause)"_s)),
+        (QStringList { u"error "_s + why, u"pause 1000"_s, u"error "_s + why }));
+    QCOMPARE(program.state.TK, 2);
+    QCOMPARE(program.state.HTrue + program.state.HFalse, 1);
 }
 
 void TestSpeechLocal::cleanupTestCase()
