@@ -47,6 +47,7 @@ private slots:
     void speechOrder();
     void nextWordIsPreparedBeforeTheVerdict();
     void closingWhileSpeakingCancelsSpeech();
+    void closeRequestReachesTheWindowWhileSpeaking_data();
     void closeRequestReachesTheWindowWhileSpeaking();
     void listWithoutDistinctChoicesEndsTest();
     void verdictThatCannotBeSpokenGoesOn();
@@ -397,8 +398,16 @@ void TestQuizFlow::closingWhileSpeakingCancelsSpeech()
         (QStringList { "speak Good!!", "cancel", "terminate" }));
 }
 
+void TestQuizFlow::closeRequestReachesTheWindowWhileSpeaking_data()
+{
+    QTest::addColumn<bool>("byClick"); // the answer given during speech: a click, or a key
+    QTest::newRow("key") << false;
+    QTest::newRow("click") << true;
+}
+
 void TestQuizFlow::closeRequestReachesTheWindowWhileSpeaking()
 {
+    QFETCH(bool, byClick);
     Harness h;
     h.writeFile("EJSW", "True,True,True,1\r\n");
     // As the program runs it: the speaker lets the window's events run while it speaks.
@@ -411,8 +420,19 @@ void TestQuizFlow::closeRequestReachesTheWindowWhileSpeaking()
     h.speaker.onSpeak = [&](const QString &WD) {
         if (WD != u"Good!!" || std::exchange(typed, true))
             return;
-        // The learner types the next answer and closes the window while the verdict is heard.
-        queueKey(w.windowHandle(), Qt::Key_1, QStringLiteral("1"));
+        // The learner answers the next question and closes the window while the verdict is
+        // heard.
+        if (byClick) {
+            const QPoint at = w.Memo1->viewport()->mapTo(&w, QPoint(30, h.lineY(1)));
+            for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease })
+                QWindowSystemInterface::handleMouseEvent<
+                    QWindowSystemInterface::AsynchronousDelivery>(w.windowHandle(), at,
+                    w.mapToGlobal(at),
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::LeftButton, type);
+        } else {
+            queueKey(w.windowHandle(), Qt::Key_1, QStringLiteral("1"));
+        }
         QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
             w.windowHandle());
         QTimer::singleShot(
@@ -423,8 +443,8 @@ void TestQuizFlow::closeRequestReachesTheWindowWhileSpeaking()
     QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|cancel|terminate)")).mid(0, 3),
         (QStringList { "speak Good!!", "cancel", "terminate" }));
     QVERIFY(!judgedWhileSpeaking);
-    // Held, not lost (the fake's terminate leaves the program running): the key answers
-    // the second question once the handler has returned.
+    // Held, not lost (the fake's terminate leaves the program running): the key or click
+    // answers the second question once the handler has returned.
     h.speaker.onSpeak = nullptr;
     QTRY_COMPARE(h.state().TK, 3);
 }
