@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "inputhold.h"
 #include "listfile.h"
 #include "memo.h"
 #include "randomsource.h"
@@ -76,6 +77,8 @@ TForm1::TForm1(const QString &programDir, Program &program, Seams seams, QWidget
     state_.DrtPath = QDir(programDir).absolutePath() + QLatin1Char('/');
     guarded([this] { FormCreate(); });
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::createControls()
 {
@@ -154,7 +157,8 @@ template<typename Handler> void TForm1::guarded(Handler &&handler)
     } catch (const std::exception &error) {
         seams_.ui.showError(QString::fromUtf8(error.what()));
     }
-    --handlerDepth_;
+    if (--handlerDepth_ == 0)
+        inputHold_.reset();
 }
 
 bool TForm1::event(QEvent *event)
@@ -229,6 +233,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         }
     }
     event->accept();
+    seams_.speaker.cancel();
     // Closed from inside a pause or speech: the rest of that handler must not run.
     if (handlerDepth_ > 0)
         seams_.ui.terminate();
@@ -274,6 +279,10 @@ void TForm1::setLabelsForDisplay(bool visible)
 
 void TForm1::speak(const QString &text)
 {
+    // The speaker may let the window's events run (main() has it do so, so that a close
+    // request is heard); the learner's keys and clicks still wait for this handler.
+    if (!inputHold_)
+        inputHold_ = std::make_unique<InputHold>(windowHandle());
     seams_.speaker.SpeakToMe(text);
 }
 

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class InputHold;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +35,7 @@ class TForm1 : public QWidget
 public:
     // programDir is the folder of the program and its lists. Runs FormCreate.
     TForm1(const QString &programDir, Program &program, Seams seams, QWidget *parent = nullptr);
+    ~TForm1() override;
 
     static const QString testPrompt;
     static const QString displayPrompt;
@@ -99,6 +103,8 @@ private:
     void settingsGet();
     void settingsPut();
     void judge(const QString &chosenLine, int pauseMs);
+    // Has the word of question TK synthesized ahead, with speech on.
+    void prefetchQuestion(int TK);
     void abandonTest();
     // Runs one event's handler: an error ends it there and is shown in the error box.
     template<typename Handler> void guarded(Handler &&handler);
@@ -112,4 +118,7 @@ private:
     int handlerDepth_ = 0;
     // The label (保存, 整列, 検索) a left press started a click on, until its release.
     QObject *pressedLabel_ = nullptr;
+    // Holds input that arrives while speech lets the window's events run, until the
+    // handler that speaks has returned.
+    std::unique_ptr<InputHold> inputHold_;
 };

@@ -51,6 +51,7 @@ void TForm1::Test0()
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
 
     state_.TK = 0;
+    prefetchQuestion(1);
     Test1();
 }
 
@@ -77,8 +78,17 @@ void TForm1::Test1()
     Edit1->setText(QString());
     state_.memo1changed = false;
     seams_.ui.pump();
+    // Synthesized while this word, the verdict and the pause run: heard when the pause ends.
+    prefetchQuestion(state_.TK + 1);
     if (state_.onseiFLG)
         speak(Label1->text());
+}
+
+void TForm1::prefetchQuestion(int TK)
+{
+    if (!state_.onseiFLG || TK > quiz::kQuestions)
+        return;
+    seams_.speaker.prefetch(tables_.Htango(tables_.Htest[TK][1], state_.EJSWFlg ? 1 : 2));
 }
 
 void TForm1::showQuestionWord(const QString &word)

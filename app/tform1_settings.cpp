@@ -3,6 +3,7 @@
 
 #include "memo.h"
 #include "questions.h"
+#include "speaker.h"
 #include "tform2.h"
 #include "uiports.h"
 
@@ -27,6 +28,8 @@ void TForm1::Button7Click()
     settingsPut();
     if (state_.setteiFlg == 0)
         return;
+    if (state_.setteiFlg == 2)
+        seams_.speaker.cancel(); // what was got ready for the other mode is not wanted
 
     setPointSize(Label1, 14);
     if (state_.TMDFLG) {

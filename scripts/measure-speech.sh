@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Measures speech as the learner hears it, on the silent sound server's sink:
-#   - every text of the word lists in data/ (both columns) and the fixed texts, spoken
-#     once: how many failed; the Japanese texts that keep a kanji after their reading;
-#   - start to first prompt heard, for Vokaru and for a bare Qt window plus spd-say,
-#     with speech-dispatcher running and not running;
-#   - key press of an answer to the next question's word heard.
-# Every measurement speaks through a speech-dispatcher of its own (its own runtime
-# folder), so a daemon that other programs use is left alone.
-# Usage: bash scripts/measure-speech.sh [texts|kanji|start|answer]... (default: all)
+# Measures speech as the learner hears it, on the silent sound server's sink.
+# The default speech, in Vokaru's own process:
+#   synth        every text of the word lists in data/ (both columns) and the fixed texts
+#                synthesized once, as spoken but without playing: failures, silent texts;
+#   local_start  start to first prompt heard, against a bare Qt window's start;
+#   local_answer key press of an answer to the next question's word heard;
+#   click        a click on the word asked to its sound, English and Japanese shown.
+# speech-dispatcher (VOKARU_SPEECH=speech-dispatcher), each run through a daemon of its
+# own (its own runtime folder), so a daemon that other programs use is left alone:
+#   texts        every text spoken once: how many failed;
+#   kanji        the Japanese texts that keep a kanji after their reading;
+#   start        start to first prompt heard, against a bare Qt window plus spd-say,
+#                with speech-dispatcher running and not running;
+#   answer       key press of an answer to the next question's word heard.
+# Usage: bash scripts/measure-speech.sh [PART]... (default: the in-process parts, kanji)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -24,7 +30,6 @@ server=$(pactl info | sed -n 's/^Server String: //p')
 case "$server" in /*) export PULSE_SERVER="unix:$server" ;; *) export PULSE_SERVER="$server" ;; esac
 export QT_QPA_PLATFORM=offscreen
 
-measure=build/tests/speech/speechmeasure
 work=$(mktemp -d)
 sink_module=
 cleanup() {
@@ -64,10 +69,13 @@ stop_daemon() {
     kill -9 "$pid" 2>/dev/null || true
 }
 
-# A program folder as a learner's, with speech on.
+# A program folder as a learner's, with speech on. The measuring program runs from it,
+# where it finds the voices.
 prog="$work/prog"
 mkdir "$prog"
-cp build/bin/Vokaru build/bin/*.dat "$prog/"
+cp build/bin/Vokaru build/bin/*.dat build/bin/nitech_jp_atr503_m001.* "$prog/"
+cp build/tests/speech/speechmeasure "$prog/"
+measure="$prog/speechmeasure"
 printf 'True,True,True,10\r\n' >"$prog/EJSW"
 prompt='どの学年の単語テストをしますか？'
 
@@ -79,7 +87,7 @@ run_texts() {
         dirs+=("$dir")
         # A session of its own: the output modules of a daemon stay in the process group
         # of the program that started it, which must not end with the caller's.
-        XDG_RUNTIME_DIR="$dir" setsid "$measure" texts data "$shard" 3 \
+        XDG_RUNTIME_DIR="$dir" VOKARU_SPEECH=speech-dispatcher setsid "$measure" texts data "$shard" 3 \
             >"$work/texts-$shard.txt" 2>&1 </dev/null &
         pids+=($!)
     done
@@ -101,7 +109,8 @@ run_start() {
         for _ in 1 2 3; do
             dir=$(fresh_runtime)
             [ "$state" = running ] && start_daemon "$dir"
-            vokaru=$(XDG_RUNTIME_DIR="$dir" "$measure" onset "$prog/Vokaru" 2>/dev/null | tail -1)
+            vokaru=$(XDG_RUNTIME_DIR="$dir" VOKARU_SPEECH=speech-dispatcher \
+                "$measure" onset "$prog/Vokaru" 2>/dev/null | tail -1)
             stop_daemon "$dir"
             dir=$(fresh_runtime)
             [ "$state" = running ] && start_daemon "$dir"
@@ -118,10 +127,53 @@ run_answer() {
     echo "== Key press of an answer to the next question's word heard"
     own_sink
     dir=$(fresh_runtime)
-    XDG_RUNTIME_DIR="$dir" "$measure" answer "$prog" 5 2>/dev/null
+    XDG_RUNTIME_DIR="$dir" VOKARU_SPEECH=speech-dispatcher "$measure" answer "$prog" 5 2>/dev/null
     stop_daemon "$dir"
 }
 
-for part in "${@:-kanji start answer texts}"; do
+run_synth() {
+    echo "== Every text of data/*.txt and the fixed texts, synthesized once in Vokaru's process"
+    nice "$measure" synth data | grep -v '^$' | grep -E '^(FAILED|SILENT|texts)' || true
+}
+
+# An idle null sink renders ahead in blocks of over a second, and the first sound of a
+# new client waits for the block to end; a sound card does not. A silent stream at low
+# latency keeps the sink rendering in short blocks, as a card would.
+keep_sink_short() {
+    pacat --latency-msec=10 --raw --rate=48000 --channels=1 /dev/zero &
+    keeper=$!
+    sleep 1
+}
+
+run_local_start() {
+    echo "== Start to first prompt heard, in-process voices (seconds; five runs)"
+    own_sink
+    keep_sink_short
+    for _ in 1 2 3 4 5; do
+        vokaru=$("$measure" onset "$prog/Vokaru" 2>/dev/null | tail -1)
+        window=$("$measure" startup "$measure" window 2>/dev/null | tail -1)
+        echo "Vokaru $vokaru; bare window $window; beyond the window" \
+            "$(awk -v a="$vokaru" -v b="$window" 'BEGIN { print a - b }')"
+    done
+    kill "$keeper"
+}
+
+run_local_answer() {
+    echo "== Key press of an answer to the next question's word heard, in-process voices"
+    own_sink
+    "$measure" answer "$prog" 10 2>/dev/null
+}
+
+run_click() {
+    own_sink
+    echo "== A click on the word to its sound, English shown"
+    "$measure" click "$prog" 5 2>/dev/null
+    echo "== A click on the word to its sound, Japanese shown"
+    printf 'False,True,True,10\r\n' >"$prog/EJSW"
+    "$measure" click "$prog" 5 2>/dev/null
+    printf 'True,True,True,10\r\n' >"$prog/EJSW"
+}
+
+for part in "${@:-local_start local_answer click synth kanji}"; do
     for p in $part; do "run_$p"; done
 done

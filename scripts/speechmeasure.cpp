@@ -11,7 +11,18 @@
 //   speechmeasure window                        a bare Qt window: ends once shown
 //   speechmeasure answer PROGRAM_DIR [COUNT]    answer COUNT questions by key; seconds
 //                                               from each key to the next word heard
+//   speechmeasure click PROGRAM_DIR [COUNT]     click the word asked, COUNT questions;
+//                                               seconds from each click to its sound
+//   speechmeasure synth DATA_DIR                synthesize every text as the default
+//                                               speaker does, without playing it;
+//                                               report the failures and silent texts
+//
+// The in-process voices are looked for beside this program: run a copy of it placed in
+// a program folder.
+#include "fliteengine.h"
+#include "localspeaker.h"
 #include "makespeaker.h"
+#include "openjtalkengine.h"
 #include "randomsource.h"
 #include "reading.h"
 #include "speechchoice.h"
@@ -22,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -267,11 +279,101 @@ int bareWindow()
     return QApplication::exec();
 }
 
+// The speaker as main() makes it.
+std::unique_ptr<speech::Speaker> programSpeaker()
+{
+    auto speaker = speech::makeSpeaker({ TForm1::testPrompt, QStringLiteral("Good!!"),
+        QStringLiteral("Bad!!"), TForm1::displayPrompt });
+    speaker->setWaitFlags(QEventLoop::AllEvents);
+    return speaker;
+}
+
+// A sink that plays nothing, for synthesis alone; it counts the sounds that were silent.
+class NullSink : public speech::SoundSink
+{
+public:
+    QString name() const override { return QStringLiteral("null"); }
+    void play(const speech::Pcm &pcm, const std::function<void()> &started,
+        const std::atomic<bool> &) override
+    {
+        lastLength = pcm.duration();
+        started();
+    }
+    std::chrono::milliseconds lastLength {};
+};
+
+int synthesizeTexts(const QString &dataDir)
+{
+    auto sinkOwned = std::make_unique<NullSink>();
+    NullSink &sink = *sinkOwned;
+    speech::LocalSpeaker speaker(std::make_unique<speech::FliteEngine>(),
+        std::make_unique<speech::OpenJTalkEngine>(), std::move(sinkOwned));
+    int done = 0;
+    int failed = 0;
+    int silent = 0;
+    const double start = now();
+    for (const Text &text : allTexts(dataDir)) {
+        sink.lastLength = std::chrono::milliseconds(-1);
+        try {
+            speaker.SpeakToMe(text.text);
+            if (sink.lastLength < std::chrono::milliseconds(100)) {
+                ++silent;
+                out << "SILENT " << text.where << ' ' << text.text << '\n';
+            }
+        } catch (const speech::SpeechError &error) {
+            ++failed;
+            out << "FAILED " << text.where << ' ' << text.text << ": " << error.message() << '\n';
+        }
+        ++done;
+        out.flush();
+    }
+    out << "texts " << done << " failed " << failed << " silent " << silent << " in "
+        << QString::number(now() - start, 'f', 1) << " s\n";
+    return failed || silent ? 1 : 0;
+}
+
+int clickWord(const QString &programDir, int count)
+{
+    SoundWatch watch;
+    QtUiPorts ui;
+    const std::unique_ptr<speech::Speaker> speaker = programSpeaker();
+    quiz::ClockRandom random;
+    Program program;
+    TForm1 form(programDir, program, Seams { ui, *speaker, random });
+    speaker->prepare();
+    ui.setWindow(&form);
+    form.show();
+    form.activateWindow();
+    const auto quiet = [&] { return !watch.stretches().isEmpty() && !watch.sounding(); };
+    waitFor(quiet, 30);
+    QTest::keyClick(form.Edit1, Qt::Key_A);
+    for (int i = 0; i < count; ++i) {
+        // The word has been heard once as it was asked; the click repeats it.
+        QTest::qWait(600);
+        waitFor([&] { return !watch.sounding(); }, 30);
+        QTest::qWait(300);
+        const qsizetype before = watch.stretches().size();
+        const double click = now();
+        QTest::mouseClick(form.Label1, Qt::LeftButton, {}, QPoint(2, 2));
+        if (waitFor([&] { return watch.stretches().size() > before; }, 10))
+            out << QStringLiteral("click to sound %1 s (%2)\n")
+                       .arg(watch.stretches().at(before).start - click, 0, 'f', 3)
+                       .arg(form.Label1->text());
+        else
+            out << "not heard\n";
+        out.flush();
+        waitFor([&] { return !watch.sounding(); }, 30);
+        QTest::keyClick(form.Edit1, Qt::Key_1);
+    }
+    out.flush();
+    std::_Exit(0); // the window's handlers may still be on the stack
+}
+
 int answer(const QString &programDir, int count)
 {
     SoundWatch watch;
     QtUiPorts ui;
-    const std::unique_ptr<speech::Speaker> speaker = speech::makeSpeaker();
+    const std::unique_ptr<speech::Speaker> speaker = programSpeaker();
     quiz::ClockRandom random;
     Program program;
     TForm1 form(programDir, program, Seams { ui, *speaker, random });
@@ -345,6 +447,10 @@ int main(int argc, char **argv)
         status = bareWindow();
     else if (mode == u"answer" && args.size() >= 2)
         status = answer(args[1], args.value(2, QStringLiteral("5")).toInt());
+    else if (mode == u"click" && args.size() >= 2)
+        status = clickWord(args[1], args.value(2, QStringLiteral("5")).toInt());
+    else if (mode == u"synth" && args.size() == 2)
+        status = synthesizeTexts(args[1]);
     else
         std::fputs("usage: see the head of scripts/speechmeasure.cpp\n", stderr);
     out.flush();

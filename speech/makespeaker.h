@@ -2,14 +2,18 @@
 
 #include "speaker.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace speech {
 
-// The speaker of this system: speech-dispatcher through its own client library on
-// Linux, QTextToSpeech's default engine elsewhere. The environment variable
-// VOKARU_SPEECH_ENGINE may name a QTextToSpeech engine instead (for example "flite"
-// or "speechd"), or "speech-dispatcher" for the default on Linux.
-std::unique_ptr<Speaker> makeSpeaker();
+// The speaker of this system. On Linux by default the voices in this process (flite's
+// cmu_us_rms for English, Open JTalk for Japanese, played through PulseAudio); the
+// environment variable VOKARU_SPEECH may choose "speech-dispatcher" (its client
+// library) or a QTextToSpeech engine by name (for example "flite" or "speechd").
+// Elsewhere QTextToSpeech's default engine. fixedTexts are the texts spoken again and
+// again (prompts, verdicts), worth getting ready once by prepare().
+std::unique_ptr<Speaker> makeSpeaker(const QStringList &fixedTexts = {});
 
 } // namespace speech

@@ -1,5 +1,6 @@
 #include "spdspeaker.h"
 
+#include "pulsesink.h"
 #include "reading.h"
 #include "speechchoice.h"
 
@@ -8,7 +9,9 @@
 #include <QTimer>
 
 #include <libspeechd.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -160,8 +163,8 @@ void openInBackground(std::shared_ptr<SpdChannel> channel)
 
 // Waits, user input held, until done() holds or the limit has passed; wake is set to
 // a function that the reports call to have done() checked again.
-bool waitUntil(
-    const std::function<bool()> &done, std::function<void()> &wake, std::chrono::milliseconds limit)
+bool waitUntil(const std::function<bool()> &done, std::function<void()> &wake,
+    std::chrono::milliseconds limit, QEventLoop::ProcessEventsFlags flags)
 {
     if (done())
         return true;
@@ -176,7 +179,7 @@ bool waitUntil(
     };
     // Excluding user input keeps clicks and keys queued until the caller's handler has
     // returned, while timers, repaints and the reports posted to the relay still run.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(flags);
     wake = nullptr;
     return done();
 }
@@ -192,7 +195,7 @@ constexpr std::chrono::milliseconds beginLimit = std::chrono::seconds(10);
 // Runs a request on the channel's connection and waits for its result, user input
 // held; nothing when it did not return in time, and the connection is then given up.
 std::optional<int> command(const std::shared_ptr<SpdChannel> &owner, std::function<void()> &wake,
-    std::function<int(SPDConnection *)> run)
+    QEventLoop::ProcessEventsFlags flags, std::function<int(SPDConnection *)> run)
 {
     // Every request waits for the daemon's reply, and a daemon whose output module
     // hangs may never give one: the request runs on a thread of its own, so that the
@@ -229,7 +232,7 @@ std::optional<int> command(const std::shared_ptr<SpdChannel> &owner, std::functi
         const std::lock_guard lock(call->mutex);
         return call->done;
     };
-    if (waitUntil(done, wake, commandLimit))
+    if (waitUntil(done, wake, commandLimit, flags))
         return call->result;
     {
         const std::lock_guard lock(call->mutex);
@@ -306,7 +309,7 @@ void SpdSpeaker::waitForConnection()
         const std::lock_guard lock(channel_->mutex);
         return channel_->opened;
     };
-    if (!waitUntil(opened, wake_, openLimit)) {
+    if (!waitUntil(opened, wake_, openLimit, waitFlags())) {
         fail(QStringLiteral("%1 秒たってもデーモンにつながりません")
                  .arg(std::chrono::duration_cast<std::chrono::seconds>(openLimit).count()));
     }
@@ -326,13 +329,18 @@ void SpdSpeaker::waitForConnection()
 
 void SpdSpeaker::SpeakToMe(const QString &WD)
 {
+    if (outage_) {
+        if (const QString problem = soundServerProblem(); !problem.isEmpty())
+            fail(problem);
+        outage_ = false;
+    }
     waitForConnection();
     const bool japanese = isJapaneseText(WD);
     const QString language = japanese ? QStringLiteral("ja") : QStringLiteral("en");
     const QByteArray setLanguage = language == language_ ? QByteArray() : language.toUtf8();
     const QByteArray ssml = (japanese ? japaneseSsml(kanaReading(WD)) : plainSsml(WD)).toUtf8();
     const std::optional<int> message
-        = command(channel_, wake_, [setLanguage, ssml](SPDConnection *connection) {
+        = command(channel_, wake_, waitFlags(), [setLanguage, ssml](SPDConnection *connection) {
               if (!setLanguage.isEmpty()
                   && spd_set_language(connection, setLanguage.constData()) != 0)
                   return -1;
@@ -355,14 +363,45 @@ void SpdSpeaker::SpeakToMe(const QString &WD)
 
 void SpdSpeaker::waitForEnd(int message, const QString &text)
 {
-    const auto begun = [&] { return begun_.contains(message) || ended_.contains(message); };
-    const auto ended = [&] { return ended_.contains(message); };
-    const bool started = waitUntil(begun, wake_, beginLimit);
+    // libspeechd reports no end of its connection: the socket is looked at a few times a
+    // second, so that a daemon that died is noticed at once, not when a limit runs out.
+    // libspeechd closes the socket itself when the daemon has gone; its number may then
+    // be taken by another file, which the inode tells apart.
+    const int socket = channel_->active->socket;
+    struct stat opened
+    { };
+    const bool known = ::fstat(socket, &opened) == 0;
+    const auto closed = [socket, known, opened] {
+        struct stat now
+        { };
+        if (!known || ::fstat(socket, &now) != 0 || now.st_ino != opened.st_ino)
+            return true;
+        pollfd peer { socket, POLLRDHUP, 0 };
+        return ::poll(&peer, 1, 0) > 0
+            && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this] {
+        if (wake_)
+            wake_();
+    });
+    watch.start(std::chrono::milliseconds(100));
+    const auto begun
+        = [&] { return begun_.contains(message) || ended_.contains(message) || closed(); };
+    const auto ended = [&] { return ended_.contains(message) || closed(); };
+    const bool started = waitUntil(begun, wake_, beginLimit, waitFlags());
     if (started)
-        waitUntil(ended, wake_, speakingTimeLimit(text));
+        waitUntil(ended, wake_, speakingTimeLimit(text), waitFlags());
     begun_.remove(message);
     if (ended_.remove(message))
         return;
+    if (closed()) {
+        dropConnection();
+        fail(QStringLiteral("デーモンとの接続が切れました（デーモンが止まりました）"));
+    }
+    // Waited out a limit: until the sound server can be reached again, the next texts
+    // fail at once rather than wait out the same limit again.
+    outage_ = true;
     // Closing the connection ends the message too, and needs no reply from a daemon
     // that may be stuck; the next text opens a new one.
     dropConnection();

@@ -51,6 +51,7 @@ private:
     QSet<int> begun_; // messages reported begun, not yet waited for
     QSet<int> ended_; // messages reported ended or cancelled, not yet waited for
     std::function<void()> wake_; // quits the wait that runs, if any
+    bool outage_ = false; // the last text waited out a limit
 };
 
 } // namespace speech

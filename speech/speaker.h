@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
 
 #include <stdexcept>
@@ -28,6 +29,22 @@ public:
     // Speaks WD and returns when it has been spoken (blocks; the window repaints,
     // input is held). Throws SpeechError.
     virtual void SpeakToMe(const QString &WD) = 0;
+    // Gets text ready to be spoken soon, in the background. Returns at once.
+    virtual void prefetch(const QString &text) { static_cast<void>(text); }
+    // Stops what is being spoken, at once (the running SpeakToMe returns without an
+    // error), and drops what was got ready for later. Returns at once.
+    virtual void cancel() { }
+
+    // How the waits inside SpeakToMe run the event loop. By default user input is held
+    // there; a caller that holds input itself, and lets a close request through, passes
+    // QEventLoop::AllEvents.
+    void setWaitFlags(QEventLoop::ProcessEventsFlags flags) { waitFlags_ = flags; }
+
+protected:
+    QEventLoop::ProcessEventsFlags waitFlags() const { return waitFlags_; }
+
+private:
+    QEventLoop::ProcessEventsFlags waitFlags_ = QEventLoop::ExcludeUserInputEvents;
 };
 
 } // namespace speech

@@ -49,7 +49,8 @@ constexpr std::chrono::milliseconds settleTime = std::chrono::seconds(3);
 
 // Waits, user input held, until tts leaves the speaking state or the limit has passed.
 // True when it has left it.
-bool waitWhileSpeaking(QTextToSpeech &tts, std::chrono::milliseconds limit)
+bool waitWhileSpeaking(QTextToSpeech &tts, std::chrono::milliseconds limit,
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents)
 {
     QEventLoop loop;
     QObject::connect(&tts, &QTextToSpeech::stateChanged, &loop, [&](QTextToSpeech::State state) {
@@ -58,14 +59,14 @@ bool waitWhileSpeaking(QTextToSpeech &tts, std::chrono::milliseconds limit)
     });
     QTimer::singleShot(limit, &loop, &QEventLoop::quit);
     if (tts.state() == QTextToSpeech::Speaking)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(flags);
     return tts.state() != QTextToSpeech::Speaking;
 }
 
 } // namespace
 
 TtsSpeaker::TtsSpeaker(const QString &engine)
-    : requested_(engine.isEmpty() ? qEnvironmentVariable("VOKARU_SPEECH_ENGINE") : engine)
+    : requested_(engine.isEmpty() ? qEnvironmentVariable("VOKARU_SPEECH") : engine)
 { }
 
 TtsSpeaker::~TtsSpeaker()
@@ -98,7 +99,7 @@ void TtsSpeaker::dropEngine()
     // fails or crashes.
     if (tts_->state() == QTextToSpeech::Speaking && tts_->engine() != u"flite") {
         tts_->stop();
-        waitWhileSpeaking(*tts_, settleTime);
+        waitWhileSpeaking(*tts_, settleTime, waitFlags());
     }
     // An engine still speaking (it ran out of time) is kept, since flite crashes when
     // destroyed while speaking; the next call waits for it to finish.
@@ -108,7 +109,7 @@ void TtsSpeaker::dropEngine()
     // milliseconds, and crashes when destroyed meanwhile.
     QEventLoop loop;
     QTimer::singleShot(std::chrono::milliseconds(500), &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(waitFlags());
     tts_.reset();
 }
 
@@ -165,7 +166,7 @@ void TtsSpeaker::chooseVoice(const QString &text)
 void TtsSpeaker::speak(const QString &text)
 {
     const QString name = tts_->engine();
-    if (!waitWhileSpeaking(*tts_, settleTime))
+    if (!waitWhileSpeaking(*tts_, settleTime, waitFlags()))
         throw failure(name, QStringLiteral("前の読み上げがまだ終わりません"));
     if (tts_->state() == QTextToSpeech::Error)
         throw failure(name, errorText(*tts_));
@@ -173,7 +174,7 @@ void TtsSpeaker::speak(const QString &text)
     if (text.isEmpty()) {
         // Engines say nothing for an empty text and may never report a start or end.
         tts_->say(text);
-        waitWhileSpeaking(*tts_, settleTime);
+        waitWhileSpeaking(*tts_, settleTime, waitFlags());
         if (tts_->state() == QTextToSpeech::Error)
             throw failure(name, errorText(*tts_));
         return;
@@ -223,7 +224,7 @@ void TtsSpeaker::speak(const QString &text)
     // Excluding user input keeps clicks and keys queued until the caller's handler has
     // returned, while timers and repaints still run.
     if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(waitFlags());
 
     if (failed) {
         QString reason = stateMessage.isEmpty() ? message : stateMessage;

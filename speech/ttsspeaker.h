@@ -12,7 +12,7 @@ namespace speech {
 
 // Speaks through the system's text-to-speech engine (QTextToSpeech): Qt's
 // speech-dispatcher engine where it exists, the platform's own engine on Windows and
-// macOS. The environment variable VOKARU_SPEECH_ENGINE may name the engine to use
+// macOS. The environment variable VOKARU_SPEECH may name the engine to use
 // instead (for example "flite" or "speechd"); that engine is then the only one tried.
 //
 // The engine is created by the first call, never before, and kept for the next ones,
@@ -22,7 +22,7 @@ namespace speech {
 class TtsSpeaker : public Speaker
 {
 public:
-    // engine: the engine to use; empty takes VOKARU_SPEECH_ENGINE or picks one.
+    // engine: the engine to use; empty takes VOKARU_SPEECH or picks one.
     explicit TtsSpeaker(const QString &engine = QString());
     ~TtsSpeaker() override;
 

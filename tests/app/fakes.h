@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -57,12 +58,24 @@ public:
     void SpeakToMe(const QString &WD) override
     {
         log_ << QStringLiteral("speak ") + WD;
+        if (onSpeak)
+            onSpeak(WD);
+        if (speakMs > 0) {
+            // As long as speech would take, the event loop running as the real ones run it.
+            QEventLoop loop;
+            QTimer::singleShot(speakMs, &loop, &QEventLoop::quit);
+            loop.exec(waitFlags());
+        }
         if (failOn == WD)
             throw speech::SpeechError(
                 QStringLiteral("音声エンジン fake で読み上げられません: test"));
     }
+    void prefetch(const QString &text) override { log_ << QStringLiteral("prefetch ") + text; }
+    void cancel() override { log_ << QStringLiteral("cancel"); }
 
     QString failOn;
+    int speakMs = 0;
+    std::function<void(const QString &WD)> onSpeak; // runs while WD is being spoken
 
 private:
     QStringList &log_;

@@ -45,6 +45,10 @@ private slots:
     void inputDuringPauseAnswersNextQuestion();
     void inputAfterTheTenthAnswerSelectsAList();
     void speechOrder();
+    void nextWordIsPreparedBeforeTheVerdict();
+    void closingWhileSpeakingCancelsSpeech();
+    void closeRequestReachesTheWindowWhileSpeaking_data();
+    void closeRequestReachesTheWindowWhileSpeaking();
     void listWithoutDistinctChoicesEndsTest();
     void verdictThatCannotBeSpokenGoesOn();
     void failedSummaryWriteKeepsTestOpen();
@@ -348,6 +352,101 @@ void TestQuizFlow::speechOrder()
     QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|pause)")),
         (QStringList { "speak Bad!!", "pause 1000", "speak " + TForm1::testPrompt }));
     QCOMPARE(w.Memo1->lineCount(), 12);
+}
+
+void TestQuizFlow::nextWordIsPreparedBeforeTheVerdict()
+{
+    Harness h;
+    h.writeFile("EJSW", "True,True,True,1\r\n");
+    h.writeList(listA, Harness::words(12));
+    TForm1 &w = h.start();
+    h.ui.log.clear();
+    w.Button1->click();
+    const auto word = [&](int q) { return h.tables().Htango(h.tables().Htest[q][1], 1); };
+    // The first word was got ready during the countdown, the second before the first spoken.
+    QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|prefetch)")),
+        (QStringList { "prefetch " + word(1), "prefetch " + word(2), "speak " + word(1) }));
+
+    for (int q = 2; q <= 10; ++q) {
+        h.ui.log.clear();
+        QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
+        QStringList expected { "speak Good!!", "pause 1000" };
+        if (q < 10)
+            expected << "prefetch " + word(q + 1);
+        expected << "speak " + word(q);
+        QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|prefetch|pause)")), expected);
+    }
+    // Japanese shown: the Japanese word is the one got ready.
+    QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
+    h.ui.log.clear();
+    h.state().EJSWFlg = false;
+    QTest::keyClicks(w.Edit1, QStringLiteral("a"));
+    QCOMPARE(h.ui.entries("prefetch").mid(0, 2),
+        (QStringList { "prefetch " + h.tables().Htango(h.tables().Htest[1][1], 2),
+            "prefetch " + h.tables().Htango(h.tables().Htest[2][1], 2) }));
+}
+
+void TestQuizFlow::closingWhileSpeakingCancelsSpeech()
+{
+    Harness h;
+    h.writeFile("EJSW", "True,True,True,1\r\n");
+    TForm1 &w = h.startTest();
+    h.ui.log.clear();
+    h.speaker.onSpeak = [&](const QString &) { QVERIFY(w.close()); };
+    QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
+    QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|cancel|terminate)")).mid(0, 3),
+        (QStringList { "speak Good!!", "cancel", "terminate" }));
+}
+
+void TestQuizFlow::closeRequestReachesTheWindowWhileSpeaking_data()
+{
+    QTest::addColumn<bool>("byClick"); // the answer given during speech: a click, or a key
+    QTest::newRow("key") << false;
+    QTest::newRow("click") << true;
+}
+
+void TestQuizFlow::closeRequestReachesTheWindowWhileSpeaking()
+{
+    QFETCH(bool, byClick);
+    Harness h;
+    h.writeFile("EJSW", "True,True,True,1\r\n");
+    // As the program runs it: the speaker lets the window's events run while it speaks.
+    h.speaker.setWaitFlags(QEventLoop::AllEvents);
+    TForm1 &w = h.startTest();
+    h.ui.log.clear();
+    h.speaker.speakMs = 300;
+    bool judgedWhileSpeaking = false;
+    bool typed = false;
+    h.speaker.onSpeak = [&](const QString &WD) {
+        if (WD != u"Good!!" || std::exchange(typed, true))
+            return;
+        // The learner answers the next question and closes the window while the verdict is
+        // heard.
+        if (byClick) {
+            const QPoint at = w.Memo1->viewport()->mapTo(&w, QPoint(30, h.lineY(1)));
+            for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease })
+                QWindowSystemInterface::handleMouseEvent<
+                    QWindowSystemInterface::AsynchronousDelivery>(w.windowHandle(), at,
+                    w.mapToGlobal(at),
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::LeftButton, type);
+        } else {
+            queueKey(w.windowHandle(), Qt::Key_1, QStringLiteral("1"));
+        }
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            w.windowHandle());
+        QTimer::singleShot(
+            200, [&] { judgedWhileSpeaking = h.state().HTrue + h.state().HFalse != 1; });
+    };
+    QTest::keyClicks(w.Edit1, QString::number(h.rightLine()));
+
+    QCOMPARE(h.ui.log.filter(QRegularExpression("^(speak|cancel|terminate)")).mid(0, 3),
+        (QStringList { "speak Good!!", "cancel", "terminate" }));
+    QVERIFY(!judgedWhileSpeaking);
+    // Held, not lost (the fake's terminate leaves the program running): the key or click
+    // answers the second question once the handler has returned.
+    h.speaker.onSpeak = nullptr;
+    QTRY_COMPARE(h.state().TK, 3);
 }
 
 void TestQuizFlow::listWithoutDistinctChoicesEndsTest()

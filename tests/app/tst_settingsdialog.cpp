@@ -206,7 +206,8 @@ void TestSettingsDialog::eachButton()
     QCOMPARE(w.Label3->text(), prompt == TForm1::testPrompt ? QStringLiteral(" 0/10") : QString());
     QCOMPARE(w.Memo1->lineCount(), setteiFlg == 2 ? 0 : 1);
     QVERIFY(!h.state().memo1changed);
-    QStringList after = { "pump" };
+    // A mode switch cancels speech: what was got ready for the other mode is not wanted.
+    QStringList after = setteiFlg == 2 ? QStringList { "cancel", "pump" } : QStringList { "pump" };
     if (h.state().onseiFLG)
         after << "speak " + prompt;
     QCOMPARE(h.ui.log.mid(1), after);

@@ -1,8 +1,10 @@
 // speechsay ENGINE TEXT...: speaks each TEXT in turn with one speaker and prints a
 // line per text, "spoken" or the error message. Exits 1 when any text failed.
-// ENGINE is a QTextToSpeech engine name, or "speech-dispatcher" for the client
-// library. The argument "@kill-daemon" kills the speech-dispatcher of
-// $XDG_RUNTIME_DIR instead of speaking, and prints "killed".
+// ENGINE is a QTextToSpeech engine name, "speech-dispatcher" for the client
+// library, or "local" for the voices in this process. "@kill-daemon-soon" kills it
+// a second later instead, while the next text is spoken. The argument "@kill-daemon" kills the
+// speech-dispatcher of $XDG_RUNTIME_DIR instead of speaking, and prints "killed".
+#include "makespeaker.h"
 #include "ttsspeaker.h"
 
 #ifdef VOKARU_HAVE_SPEECHD
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -48,11 +51,20 @@ int main(int argc, char **argv)
     if (args.at(1) == u"speech-dispatcher")
         speaker = std::make_unique<speech::SpdSpeaker>();
 #endif
+    if (args.at(1) == u"local" && qEnvironmentVariableIsEmpty("VOKARU_SPEECH"))
+        speaker = speech::makeSpeaker();
     if (!speaker)
         speaker = std::make_unique<speech::TtsSpeaker>(args.at(1));
     QTextStream out(stdout);
     int status = 0;
     for (qsizetype i = 2; i < args.size(); ++i) {
+        if (args.at(i) == u"@kill-daemon-soon") {
+            QTimer::singleShot(std::chrono::seconds(1), [&out] {
+                out << (killDaemon() ? "killed\n" : "not killed\n");
+                out.flush();
+            });
+            continue;
+        }
         if (args.at(i) == u"@kill-daemon") {
             out << (killDaemon() ? "killed\n" : "not killed\n");
             out.flush();

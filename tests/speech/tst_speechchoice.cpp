@@ -1,5 +1,10 @@
+#include "localspeaker.h"
+#include "makespeaker.h"
 #include "speechchoice.h"
 #include "ttsspeaker.h"
+#ifdef VOKARU_HAVE_LOCAL_VOICES
+#include "spdspeaker.h"
+#endif
 
 #include <QTest>
 
@@ -16,6 +21,8 @@ private slots:
     void engines();
     void emptyTextReachesEngine();
     void missingEngineIsNamed();
+    void speakerFollowsTheEnvironment_data();
+    void speakerFollowsTheEnvironment();
 };
 
 void TestSpeechChoice::japaneseText_data()
@@ -99,6 +106,39 @@ void TestSpeechChoice::missingEngineIsNamed()
         }
         QVERIFY(speaker.engineName().isEmpty());
     }
+}
+
+void TestSpeechChoice::speakerFollowsTheEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("choice");
+    QTest::addColumn<QString>("speaker");
+#ifdef VOKARU_HAVE_LOCAL_VOICES
+    QTest::newRow("default") << QByteArray() << "local";
+    QTest::newRow("speech-dispatcher") << QByteArray("speech-dispatcher") << "speech-dispatcher";
+#else
+    QTest::newRow("default") << QByteArray() << "QTextToSpeech";
+#endif
+    QTest::newRow("a Qt engine") << QByteArray("flite") << "QTextToSpeech";
+}
+
+void TestSpeechChoice::speakerFollowsTheEnvironment()
+{
+    QFETCH(QByteArray, choice);
+    QFETCH(QString, speaker);
+    const QByteArray before = qgetenv("VOKARU_SPEECH");
+    qputenv("VOKARU_SPEECH", choice);
+    const std::unique_ptr<speech::Speaker> made = speech::makeSpeaker();
+    qputenv("VOKARU_SPEECH", before);
+    QString kind;
+    if (dynamic_cast<speech::LocalSpeaker *>(made.get()))
+        kind = QStringLiteral("local");
+    else if (dynamic_cast<speech::TtsSpeaker *>(made.get()))
+        kind = QStringLiteral("QTextToSpeech");
+#ifdef VOKARU_HAVE_LOCAL_VOICES
+    else if (dynamic_cast<speech::SpdSpeaker *>(made.get()))
+        kind = QStringLiteral("speech-dispatcher");
+#endif
+    QCOMPARE(kind, speaker);
 }
 
 QTEST_GUILESS_MAIN(TestSpeechChoice)

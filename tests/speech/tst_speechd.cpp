@@ -75,6 +75,7 @@ private slots:
     void tenTextsAlternatingLanguages();
     void holdsInputWhileSpeaking();
     void daemonGoneMidway();
+    void daemonKilledWhileSpeaking();
     void daemonCannotStart();
     void noSoundServer();
     void cleanupTestCase();
@@ -173,6 +174,27 @@ void TestSpeechd::daemonGoneMidway()
     QCOMPARE(lines[3], u"spoken"_s);
 }
 
+void TestSpeechd::daemonKilledWhileSpeaking()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    // About eight seconds of speech; the daemon is killed a second into it.
+    const QString text = u"It was the best of times, it was the worst of times, it was the age "
+                         "of wisdom, it was the age of foolishness, it was the epoch of belief."_s;
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList lines
+        = speakAlone(runtime, { u"a"_s, u"@kill-daemon-soon"_s, text, u"b"_s }, {});
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[1], u"killed"_s);
+    QCOMPARE(lines[2], errorStart + u"デーモンとの接続が切れました（デーモンが止まりました）"_s);
+    QCOMPARE(lines[3], u"spoken"_s);
+    stopDaemon(runtime);
+    // Noticed at once: no limit was waited out (the text's alone is over a minute).
+    QVERIFY2(elapsed < 15'000, qPrintable(QString::number(elapsed)));
+}
+
 void TestSpeechd::daemonCannotStart()
 {
     QTemporaryDir runtime;
@@ -191,12 +213,21 @@ void TestSpeechd::noSoundServer()
 {
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
-    const QStringList lines = speakAlone(
-        runtime, { u"a"_s }, { { u"PULSE_SERVER"_s, runtime.filePath(u"no-pulse"_s) } });
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList lines = speakAlone(runtime, { u"a"_s, u"b"_s, u"c"_s },
+        { { u"PULSE_SERVER"_s, runtime.filePath(u"no-pulse"_s) } });
+    const qint64 elapsed = timer.elapsed();
     stopDaemon(runtime);
-    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.size(), 3);
     QVERIFY2(lines[0].startsWith(errorStart), qPrintable(lines[0]));
     QVERIFY2(lines[0].contains(u"音を出す装置が使えない"), qPrintable(lines[0]));
+    // The texts after it fail at once, naming the sound server: no limit is waited twice.
+    for (const QString &line : lines.mid(1)) {
+        QVERIFY2(line.startsWith(errorStart + u"PulseAudio: サウンドサーバーにつながりません"_s),
+            qPrintable(line));
+    }
+    QVERIFY2(elapsed < 20'000, qPrintable(QString::number(elapsed)));
 }
 
 void TestSpeechd::cleanupTestCase()

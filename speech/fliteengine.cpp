@@ -1,0 +1,49 @@
+#include "fliteengine.h"
+
+#include "speaker.h"
+
+#include <flite/flite.h>
+
+#include <mutex>
+
+extern "C" cst_voice *register_cmu_us_rms(const char *voxdir);
+
+namespace speech {
+
+QString FliteEngine::name() const
+{
+    return QStringLiteral("flite (cmu_us_rms)");
+}
+
+void FliteEngine::load()
+{
+    if (voice_)
+        return;
+    // flite's tables are global: set them up once for the process.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { flite_init(); });
+    static std::mutex registering;
+    const std::lock_guard lock(registering);
+    static cst_voice *const voice = register_cmu_us_rms(nullptr);
+    if (!voice)
+        throw SpeechError(QStringLiteral("音声 cmu_us_rms を読み込めません"));
+    voice_ = voice;
+}
+
+Pcm FliteEngine::synthesize(const QString &text)
+{
+    load();
+    cst_wave *wave = flite_text_to_wave(text.toUtf8().constData(), voice_);
+    if (!wave)
+        throw SpeechError(QStringLiteral("音を作れません"));
+    Pcm pcm { wave->sample_rate, {} };
+    // flite gives one channel for its voices; should one ever give more, the first is kept.
+    const int channels = wave->num_channels > 0 ? wave->num_channels : 1;
+    pcm.samples.reserve(wave->num_samples);
+    for (int i = 0; i < wave->num_samples; ++i)
+        pcm.samples.push_back(wave->samples[i * channels]);
+    delete_wave(wave);
+    return pcm;
+}
+
+} // namespace speech
