@@ -265,11 +265,12 @@ QString japaneseEngineText(QStringView text)
                 && isDigit(normal[i + 1]);
             result += (latinBefore && latinAfter) || inNumber ? u","_s : pause;
         } else if (c == u'?' || c == u'!' || c == u'.') {
-            // After English words these end an English sentence; a decimal point stays.
+            // After English words these end an English sentence, and a decimal point
+            // stays; dots elsewhere are an ellipsis ("…" becomes "..." above), a pause.
             if (latinBefore || (c == u'.' && i > 0 && isDigit(normal[i - 1])))
                 result += c;
             else
-                result += c == u'.' ? u'。' : QChar(c.unicode() - u'!' + u'！');
+                result += c == u'.' ? pause : QString(QChar(c.unicode() - u'!' + u'！'));
         } else {
             result += c;
         }

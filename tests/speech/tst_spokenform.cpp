@@ -97,6 +97,8 @@ void TestSpokenForm::japaneseEngineText_data()
     QTest::newRow("English slash stays English") << u"ＡかＢ（Ａ／Ｂ）"_s << u"AかB、A/B"_s;
     QTest::newRow("~ing stays English") << u"～ingの形"_s << u"~ingの形"_s;
     QTest::newRow("question mark") << u"元気ですか?"_s << u"元気ですか？"_s;
+    QTest::newRow("ellipsis") << u"そして、～と…"_s << u"そして、なになにと"_s;
+    QTest::newRow("decimal point") << u"3.5倍"_s << u"3.5倍"_s;
     QTest::newRow("thousands") << u"2,000円"_s << u"2,000円"_s;
     // Words the engines misread.
     QTest::newRow("間 after の") << u"その間に"_s << u"そのあいだに"_s;
