@@ -34,11 +34,19 @@ QString readingError(const QString &reading)
 {
     if (reading.trimmed().isEmpty())
         return QStringLiteral("the reading is empty");
+    // Whether the stretch since the last pause holds English words: a sentence mark there
+    // ends the English phrase, even after a placeholder read in kana ("Shall I ナニナニ?").
+    bool english = false;
     for (qsizetype i = 0; i < reading.size(); ++i) {
         const QChar c = reading[i];
+        if (c == u'、')
+            english = false;
+        english = english || isLatinLetter(c);
         if (isKatakana(c) || isLatinLetter(c) || c == u'、' || c == u' ')
             continue;
         if (isEnglishMark(c) && i > 0 && isLatinLetter(reading[i - 1]))
+            continue;
+        if (english && (c == u'.' || c == u'?' || c == u'!'))
             continue;
         if (c.script() == QChar::Script_Han)
             return QStringLiteral("kanji %1 in the reading").arg(describe(c));

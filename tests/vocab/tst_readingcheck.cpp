@@ -25,6 +25,10 @@ void TestReadingCheck::readingError_data()
     QTest::newRow("small and rare katakana") << u"ヴァイオリン、ヶ"_s << QString();
     QTest::newRow("English words") << u"Excuse me. デ、スミマセン"_s << QString();
     QTest::newRow("English marks") << u"don't、well-known、Really?"_s << QString();
+    QTest::newRow("question ends an English phrase with a placeholder")
+        << u"Shall I ナニナニ? デ、ナニナニシマショウカ"_s << QString();
+    QTest::newRow("mark after a pause ends no English phrase")
+        << u"Shall I、ナニナニ?"_s << u"symbol \"?\""_s;
     QTest::newRow("kanji") << u"ソシキノ、長"_s << u"kanji \"長\""_s;
     QTest::newRow("hiragana") << u"ネコ、いぬ"_s << u"hiragana \"い\""_s;
     QTest::newRow("digit") << u"1ツノ"_s << u"digit \"1\""_s;
