@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -151,6 +152,20 @@ QString readingHeard(const QString &reading)
     return heard(japanese);
 }
 
+// The English words of runs, lower case, without marks.
+QString englishWords(const QList<SpokenRun> &runs)
+{
+    QStringList words;
+    for (const SpokenRun &run : runs) {
+        if (run.voice != Voice::English)
+            continue;
+        for (const QString &word :
+            run.text.toLower().split(QRegularExpression(u"[^a-z']+"_s), Qt::SkipEmptyParts))
+            words << word;
+    }
+    return words.join(u' ');
+}
+
 QString heardOf(const QList<SpokenRun> &runs)
 {
     QString result;
@@ -161,6 +176,14 @@ QString heardOf(const QList<SpokenRun> &runs)
             result += m.pronunciation;
     }
     return heard(result);
+}
+
+// Whether runs are heard as reading: the same English words, and Japanese heard as its
+// kana.
+bool saysReading(const QList<SpokenRun> &runs, const QString &reading)
+{
+    return englishWords(runs) == englishWords(speech::splitRuns(reading))
+        && heardOf(runs) == readingHeard(reading);
 }
 
 // For each character of a, the index in b it is aligned to (least edits); a character
@@ -300,10 +323,9 @@ int choose(const QString &tablePath)
             return;
         const QString &text = fields[0];
         const QString &reading = fields[1];
-        const QString target = readingHeard(reading);
         const QList<SpokenRun> plain = speech::splitRuns(speech::japaneseEngineText(text));
         QString chosen;
-        if (heardOf(plain) == target) {
+        if (saysReading(plain, reading)) {
             chosen = joined(plain);
             ++asWritten;
         } else {
@@ -322,7 +344,7 @@ int choose(const QString &tablePath)
                     if (run.voice == Voice::Japanese)
                         run.text = repaired(run.text, readingJapanese);
                 }
-                if (heardOf(fixed) == target) {
+                if (saysReading(fixed, reading)) {
                     chosen = joined(fixed);
                     ++wordsReplaced;
                 }
@@ -381,10 +403,12 @@ int measure(const QString &tablePath, const QStringList &lists)
             report[i] = u"no reading: %1"_s.arg(texts[i]);
             return;
         }
-        const QString said = heardOf(speech::spokenRuns(texts[i]));
-        const QString target = readingHeard(found->reading);
-        if (said != target)
-            report[i] = u"differs: %1\treading %2\tsaid %3"_s.arg(texts[i], target, said);
+        const QList<SpokenRun> runs = speech::spokenRuns(texts[i]);
+        if (!saysReading(runs, found->reading)) {
+            report[i] = u"differs: %1\treading %2 %3\tsaid %4 %5"_s.arg(texts[i],
+                englishWords(speech::splitRuns(found->reading)), readingHeard(found->reading),
+                englishWords(runs), heardOf(runs));
+        }
     });
     int differing = 0;
     for (const QString &line : report) {

@@ -80,6 +80,28 @@ const QList<Override> &overrides()
         { u"割る"_s, u"わる"_s },
         { u"灌漑"_s, u"かんがい"_s },
         { u"試着"_s, u"しちゃく"_s },
+        // Read as a name, a rarer word, or without the voiced sound of a compound.
+        { u"日本"_s, u"にほん"_s },
+        { u"正義"_s, u"せいぎ"_s },
+        { u"強いる"_s, u"しいる"_s },
+        { u"怒り"_s, u"いかり"_s },
+        { u"宝物"_s, u"たからもの"_s },
+        { u"木の実"_s, u"きのみ"_s },
+        { u"黄色"_s, u"きいろ"_s },
+        { u"依頼人"_s, u"いらいにん"_s },
+        { u"案内人"_s, u"あんないにん"_s },
+        { u"目覚まし時計"_s, u"めざましどけい"_s },
+        { u"忍耐強い"_s, u"にんたいづよい"_s },
+        { u"嫉妬深い"_s, u"しっとぶかい"_s },
+        { u"信心深い"_s, u"しんじんぶかい"_s },
+        { u"悪名高い"_s, u"あくみょうだかい"_s },
+        { u"飢え死に"_s, u"うえじに"_s },
+        { u"おぼれ死"_s, u"おぼれじ"_s },
+        { u"先見の明"_s, u"せんけんのめい"_s },
+        { u"裏書き"_s, u"うらがき"_s },
+        { u"独自性"_s, u"どくじせい"_s },
+        { u"ぜいたく品"_s, u"ぜいたくひん"_s },
+        { u"年1回"_s, u"ねんいっかい"_s },
     };
     return list;
 }
@@ -148,6 +170,8 @@ std::optional<std::pair<QString, qsizetype>> countedKana(int n, QStringView rest
             return std::pair { number + said, counter.size() };
         }
     }
+    if (rest.startsWith(u'回'))
+        return std::pair { shortNumber(n).value_or(numberKana[n]) + u"かい"_s, 1 };
     if (rest.startsWith(u'対'))
         return std::pair { (n == 1 ? u"いっ"_s : numberKana[n]) + u"つい"_s, 1 };
     return std::nullopt;

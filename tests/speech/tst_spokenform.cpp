@@ -108,6 +108,8 @@ void TestSpokenForm::japaneseEngineText_data()
     QTest::newRow("今日では") << u"今日では"_s << u"こんにちでは"_s;
     QTest::newRow("一目で") << u"一目でわかる"_s << u"ひとめでわかる"_s;
     QTest::newRow("癒やす, inflected") << u"癒やした"_s << u"いやした"_s;
+    QTest::newRow("name-like reading") << u"正義、公正"_s << u"せいぎ、公正"_s;
+    QTest::newRow("voiced compound") << u"目覚まし時計"_s << u"めざましどけい"_s;
     // Counters.
     QTest::newRow("months") << u"1か月"_s << u"いっかげつ"_s;
     QTest::newRow("months, ヶ") << u"6ヶ月"_s << u"ろっかげつ"_s;
@@ -116,6 +118,8 @@ void TestSpokenForm::japaneseEngineText_data()
     QTest::newRow("animals after 8") << u"8匹"_s << u"はっぴき"_s;
     QTest::newRow("slices") << u"1切れ"_s << u"ひときれ"_s;
     QTest::newRow("pairs") << u"1組、1対"_s << u"ひとくみ、いっつい"_s;
+    QTest::newRow("times") << u"月1回の"_s << u"月いっかいの"_s;
+    QTest::newRow("once a year") << u"年1回の"_s << u"ねんいっかいの"_s;
     QTest::newRow("fraction") << u"4分の1"_s << u"よんぶんの1"_s;
     QTest::newRow("days") << u"2日、20日"_s << u"ふつか、はつか"_s;
     QTest::newRow("first or one day left to the engine") << u"1日"_s << u"1日"_s;
