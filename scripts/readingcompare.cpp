@@ -4,7 +4,8 @@
 // dictionary's word accents), else that text with just the misread words written in
 // hiragana. The one found is written into the table's third column; a line where
 // neither is said right keeps two columns, and the program sends the reading in
-// hiragana. Lists those lines.
+// hiragana (or, where only that is said right, the reading itself goes into the third
+// column). Lists the lines left to the hiragana reading.
 //
 // readingcompare --voice <file.htsvoice> --measure <readings.tsv> <list.txt>...
 // Speaks nothing: runs Open JTalk's analysis of what the program sends for every
@@ -316,6 +317,7 @@ int choose(const QString &tablePath)
     QStringList lines = readLines(tablePath);
     std::atomic<int> asWritten = 0;
     std::atomic<int> wordsReplaced = 0;
+    std::atomic<int> asKatakana = 0;
     QStringList unsolved(lines.size());
     forEach(lines.size(), [&](qsizetype i) {
         QStringList fields = lines[i].split(u'\t');
@@ -350,6 +352,14 @@ int choose(const QString &tablePath)
                 }
             }
         }
+        // Without a chosen text the reading goes in hiragana; where even that is heard
+        // otherwise, the katakana reading may still be.
+        if (chosen.isEmpty()
+            && !saysReading(speech::splitRuns(speech::toHiragana(reading)), reading)
+            && saysReading(speech::splitRuns(reading), reading)) {
+            chosen = reading;
+            ++asKatakana;
+        }
         fields = fields.mid(0, 2);
         if (!chosen.isEmpty())
             fields << chosen;
@@ -376,8 +386,9 @@ int choose(const QString &tablePath)
             ++left;
         }
     }
-    std::printf("as written: %d, misread words replaced: %d, reading in hiragana: %d\n",
-        asWritten.load(), wordsReplaced.load(), left);
+    std::printf("as written: %d, misread words replaced: %d, reading in katakana: %d, reading in "
+                "hiragana: %d\n",
+        asWritten.load(), wordsReplaced.load(), asKatakana.load(), left);
     return 0;
 }
 
