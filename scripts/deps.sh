@@ -7,6 +7,9 @@ packages=(
     qt6-base-dev qt6-base-private-dev qt6-declarative-dev
     qt6-speech-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin
     speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev pulseaudio pulseaudio-utils
+    # With a second module installed, speech-dispatcher's default module is no longer
+    # espeak-ng: the speech tests then show that Vokaru picks its modules itself.
+    speech-dispatcher-flite
     libmecab-dev mecab mecab-ipadic-utf8 pkg-config
     libflite1 flite1-dev open-jtalk open-jtalk-mecab-naist-jdic libpulse-dev
     libgl-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n locales libc-l10n

@@ -13,10 +13,29 @@
 #   start        start to first prompt heard, against a bare Qt window plus spd-say,
 #                with speech-dispatcher running and not running;
 #   answer       key press of an answer to the next question's word heard.
-# Usage: bash scripts/measure-speech.sh [PART]... (default: the in-process parts, kanji)
+# What is said (Open JTalk's voice is VOKARU_JTALK_VOICE, else the one in build/):
+#   readings     Open JTalk's analysis of what the program sends for each Japanese text
+#                of the lists, against the reading table (texts that differ);
+#   pitch        the pitch spread of 20 Japanese meanings as Open JTalk says what the
+#                program sends, and as espeak-ng says their kana;
+#   english      300 English entries (fixed seed) as the program words them, said by
+#                flite's rms voice and recognised by pocketsphinx with a grammar of just
+#                those entries: how many it picks right.
+# Usage: bash scripts/measure-speech.sh [PART]... (default: the in-process parts, kanji,
+# readings, pitch, english)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# What only the measurements use: the engines' own command-line programs, a recogniser
+# with its US English model, and sox.
+measure_packages=(flite espeak-ng pocketsphinx pocketsphinx-en-us sox)
+missing=()
+for p in "${measure_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 bash scripts/build.sh
 cmake --build build --target speechmeasure >/dev/null
 if ! pactl info >/dev/null 2>&1; then
@@ -123,6 +142,92 @@ run_start() {
     done
 }
 
+jtalk_voice() {
+    local voice="${VOKARU_JTALK_VOICE:-$(find build -name nitech_jp_atr503_m001.htsvoice -print -quit)}"
+    [ -f "$voice" ] || { echo "no Open JTalk voice: set VOKARU_JTALK_VOICE" >&2; return 1; }
+    echo "$voice"
+}
+japanese_lists() {
+    find data -name '*.txt' ! -name CMakeLists.txt | sort
+}
+
+run_readings() {
+    echo "== Japanese texts whose spoken reading (Open JTalk's analysis) differs from the table"
+    cmake --build build --target readingcompare >/dev/null
+    mapfile -t lists < <(japanese_lists)
+    build/tests/speech/readingcompare --voice "$(jtalk_voice)" --measure data/readings.tsv "${lists[@]}" \
+        | tail -n 30
+}
+
+run_pitch() {
+    echo "== Pitch spread of 20 Japanese meanings (semitones, 5th to 95th percentile)"
+    cmake --build build --target readingcompare pitchspread >/dev/null
+    local voice dir=$work/pitch
+    voice=$(jtalk_voice)
+    mkdir -p "$dir"
+    # Every 200th Japanese text of the lists that has no English in it, from the 7th.
+    japanese_lists | xargs cat | cut -d, -f2- | sed 's/,[01]$//' | grep -v '[A-Za-z]' \
+        | awk 'NR % 200 == 7 && ++n <= 20' >"$dir/texts"
+    local i=0
+    while IFS= read -r text; do
+        i=$((i + 1))
+        printf '%s\n' "$text" | build/tests/speech/readingcompare --runs \
+            | awk -F'\t' '$1 == "ja" { printf "%s、", $2 }' >"$dir/jtalk-$i.txt"
+        open_jtalk -x /var/lib/mecab/dic/open-jtalk/naist-jdic -m "$voice" \
+            -ow "$dir/jtalk-$i.wav" "$dir/jtalk-$i.txt" 2>/dev/null
+        # espeak-ng is given the table's kana, as the speech-dispatcher path gives it.
+        kana=$(awk -F'\t' -v t="$text" '$1 == t { print $2 }' data/readings.tsv)
+        espeak-ng -v ja -w "$dir/espeak-$i.wav" "$kana"
+    done <"$dir/texts"
+    echo "Open JTalk, as the program sends it:"
+    build/tests/speech/pitchspread "$dir"/jtalk-*.wav | tail -n 1
+    echo "espeak-ng, the same texts as kana:"
+    build/tests/speech/pitchspread "$dir"/espeak-*.wav | tail -n 1
+}
+
+run_english() {
+    echo "== English entries understood by a recogniser (flite rms, 300 entries, seed 16)"
+    cmake --build build --target readingcompare >/dev/null
+    local dir=$work/english model=/usr/share/pocketsphinx/model/en-us
+    mkdir -p "$dir/wav"
+    japanese_lists | xargs cat | cut -d, -f1 | sort -u \
+        | awk 'BEGIN { srand(16) } { print rand() "\t" $0 }' | sort -n | cut -f2- | awk 'NR <= 300' \
+        >"$dir/entries"
+    build/tests/speech/readingcompare --runs <"$dir/entries" \
+        | awk -F'\t' '/^$/ { print line; line = ""; next } { line = line (line ? ", " : "") $2 }' \
+        >"$dir/spoken"
+    # What the recogniser should hear: the spoken words, lower case, no marks.
+    sed -e 's/[^A-Za-z'"'"' -]/ /g' -e 's/ - / /g' -e 's/-/ /g' -e 's/  */ /g' -e 's/^ //' -e 's/ $//' \
+        "$dir/spoken" | tr 'A-Z' 'a-z' >"$dir/expected"
+    # A grammar of just these entries; words the dictionary lacks get flite's phones.
+    { echo '#JSGF V1.0;'; echo 'grammar entries;'
+      printf 'public <entry> = ( %s );\n' "$(paste -sd'|' "$dir/expected" | sed 's/|/ | /g')"; } >"$dir/entries.jsgf"
+    cp "$model/cmudict-en-us.dict" "$dir/dict"
+    tr ' ' '\n' <"$dir/expected" | sort -u | while IFS= read -r word; do
+        [ -n "$word" ] || continue
+        grep -q "^$word " "$model/cmudict-en-us.dict" && continue
+        phones=$(flite -voice rms -ps -t "$word" -o none 2>/dev/null | sed -e 's/pau//g' -e 's/ax/ah/g' \
+            | tr 'a-z' 'A-Z' | xargs)
+        echo "$word $phones" >>"$dir/dict"
+    done
+    local i=0
+    : >"$dir/ctl"
+    while IFS= read -r said; do
+        i=$((i + 1))
+        flite -voice rms -t "$said" -o "$dir/raw.wav"
+        sox "$dir/raw.wav" -r 16000 -c 1 -b 16 "$dir/wav/$i.wav"
+        echo "$i" >>"$dir/ctl"
+    done <"$dir/spoken"
+    pocketsphinx_batch -hmm "$model/en-us" -dict "$dir/dict" -jsgf "$dir/entries.jsgf" \
+        -ctl "$dir/ctl" -cepdir "$dir/wav" -cepext .wav -adcin yes -hyp "$dir/hyp" \
+        -logfn /dev/null >/dev/null 2>&1
+    # The hypothesis file holds "words (id score)" in the order of the list.
+    sed 's/ *([^()]*)$//' "$dir/hyp" >"$dir/heard"
+    paste -d'\t' "$dir/entries" "$dir/expected" "$dir/heard" \
+        | awk -F'\t' '{ n++; if ($2 == $3) ok++; else print "missed: " $1 "\theard: " $3 }
+            END { printf "recognised %d of %d (%.1f %%)\n", ok, n, 100 * ok / n }'
+}
+
 run_answer() {
     echo "== Key press of an answer to the next question's word heard"
     own_sink
@@ -174,6 +279,6 @@ run_click() {
     printf 'True,True,True,10\r\n' >"$prog/EJSW"
 }
 
-for part in "${@:-local_start local_answer click synth kanji}"; do
+for part in "${@:-local_start local_answer click synth kanji readings pitch english}"; do
     for p in $part; do "run_$p"; done
 done

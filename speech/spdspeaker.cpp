@@ -3,6 +3,7 @@
 #include "pulsesink.h"
 #include "reading.h"
 #include "speechchoice.h"
+#include "spokenform.h"
 
 #include <QEventLoop>
 #include <QMetaObject>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,13 +32,17 @@ struct SpdChannel
 {
     std::mutex mutex;
     QObject *relay = nullptr; // null once the speaker is gone
-    std::function<void(int message, bool begun)> onEvent; // runs on the relay's thread
+    std::function<void(int message, SpdEvent event)> onEvent; // runs on the relay's thread
     std::function<void()> onOpened; // runs on the relay's thread
     bool opening = false;
     bool opened = false; // an opening has finished: connection or error is set
     SPDConnection *connection = nullptr;
     size_t clientId = 0;
     QString error;
+    // The output modules that speak each language, chosen when the connection opened;
+    // empty where none does.
+    QString englishModule;
+    QString japaneseModule;
     // The connection in use, and its client number: the speaker's thread only.
     SPDConnection *active = nullptr;
     size_t activeClient = 0;
@@ -52,6 +58,9 @@ struct SpdChannel
 namespace {
 
 const QString engineName = QStringLiteral("speech-dispatcher");
+// The mark placed at the end of every message: reaching it is the end of the speech,
+// before the silence that the engine adds and speech-dispatcher waits out.
+const QByteArray endMark = "vokaru-end";
 
 // libspeechd's callbacks carry no pointer of ours, only the client number of the
 // connection; this finds the channel of a connection by it.
@@ -71,7 +80,7 @@ void unregisterClient(size_t clientId)
 }
 
 // Runs on libspeechd's event thread.
-void onSpeechEvent(size_t message, size_t clientId, SPDNotificationType type)
+void report(size_t message, size_t clientId, SpdEvent event)
 {
     // spd_close cancels this thread; it must not be cancelled while it holds a lock.
     int oldState = 0;
@@ -85,14 +94,51 @@ void onSpeechEvent(size_t message, size_t clientId, SPDNotificationType type)
     }
     if (channel) {
         const int id = static_cast<int>(message);
-        const bool begun = type == SPD_EVENT_BEGIN;
         const std::weak_ptr<SpdChannel> weak = channel;
-        channel->post([weak, id, begun] {
+        channel->post([weak, id, event] {
             if (const auto alive = weak.lock(); alive && alive->onEvent)
-                alive->onEvent(id, begun);
+                alive->onEvent(id, event);
         });
     }
     pthread_setcancelstate(oldState, nullptr);
+}
+
+void onSpeechEvent(size_t message, size_t clientId, SPDNotificationType type)
+{
+    report(message, clientId, type == SPD_EVENT_BEGIN ? SpdEvent::Begun : SpdEvent::Ended);
+}
+
+void onIndexMark(size_t message, size_t clientId, SPDNotificationType, char *mark)
+{
+    if (mark && endMark == mark)
+        report(message, clientId, SpdEvent::Marked);
+}
+
+bool hasVoiceFor(SPDConnection *connection, const char *language)
+{
+    SPDVoice **voices = spd_list_synthesis_voices(connection);
+    bool found = false;
+    for (int i = 0; voices && voices[i] && !found; ++i)
+        found = voices[i]->language && std::strncmp(voices[i]->language, language, 2) == 0;
+    free_spd_voices(voices);
+    return found;
+}
+
+// The module that speaks language: first choice when listed, else the first listed
+// module with a voice for it; empty when none has one. Leaves the connection's module
+// set to whichever was asked last.
+QString moduleFor(
+    SPDConnection *connection, char **modules, const char *language, const QByteArray &firstChoice)
+{
+    for (int i = 0; modules[i]; ++i) {
+        if (firstChoice == modules[i])
+            return QString::fromUtf8(modules[i]);
+    }
+    for (int i = 0; modules[i]; ++i) {
+        if (spd_set_output_module(connection, modules[i]) == 0 && hasVoiceFor(connection, language))
+            return QString::fromUtf8(modules[i]);
+    }
+    return {};
 }
 
 void closeConnection(SPDConnection *connection, size_t clientId)
@@ -117,18 +163,30 @@ SPDConnection *openConnection(
     connection->callback_begin = onSpeechEvent;
     connection->callback_end = onSpeechEvent;
     connection->callback_cancel = onSpeechEvent;
+    connection->callback_im = onIndexMark;
     const int id = spd_get_client_id(connection);
     clientId = id > 0 ? static_cast<size_t>(id) : 0;
     registerClient(clientId, channel);
     if (id <= 0 || spd_set_notification_on(connection, SPD_BEGIN) != 0
         || spd_set_notification_on(connection, SPD_END) != 0
         || spd_set_notification_on(connection, SPD_CANCEL) != 0
+        || spd_set_notification_on(connection, SPD_INDEX_MARKS) != 0
         || spd_set_data_mode(connection, SPD_DATA_SSML) != 0) {
         reason = QStringLiteral("デーモンが応答しません");
     } else {
         char **modules = spd_list_modules(connection);
-        if (!modules || !modules[0])
+        if (!modules || !modules[0]) {
             reason = QStringLiteral("出力モジュールがありません");
+        } else {
+            // The daemon's default module may be one that says nothing in Japanese
+            // (flite, festival): each language gets its module on purpose, espeak-ng for
+            // both where it is installed, so that speech sounds the same on every machine.
+            const QString english = moduleFor(connection, modules, "en", "espeak-ng");
+            const QString japanese = moduleFor(connection, modules, "ja", "espeak-ng");
+            const std::lock_guard lock(channel->mutex);
+            channel->englishModule = english;
+            channel->japaneseModule = japanese;
+        }
         free_spd_modules(modules);
     }
     if (reason.isEmpty())
@@ -253,8 +311,8 @@ SpdSpeaker::SpdSpeaker()
     : channel_(std::make_shared<SpdChannel>())
 {
     channel_->relay = &relay_;
-    channel_->onEvent = [this](int message, bool begun) {
-        (begun ? begun_ : ended_).insert(message);
+    channel_->onEvent = [this](int message, SpdEvent event) {
+        (event == SpdEvent::Begun ? begun_ : ended_).insert(message);
         if (wake_)
             wake_();
     };
@@ -323,6 +381,7 @@ void SpdSpeaker::waitForConnection()
         channel_->opened = false;
     }
     language_.clear();
+    module_.clear();
     if (!channel_->active)
         fail(error);
 }
@@ -335,12 +394,34 @@ void SpdSpeaker::SpeakToMe(const QString &WD)
         outage_ = false;
     }
     waitForConnection();
-    const bool japanese = isJapaneseText(WD);
+    // espeak-ng has no kanji dictionary: Japanese goes to it as kana.
+    for (const SpokenRun &run : spokenRuns(WD, JapaneseInput::Kana))
+        say(run);
+}
+
+void SpdSpeaker::say(const SpokenRun &run)
+{
+    const bool japanese = run.voice == Voice::Japanese;
+    QString module;
+    {
+        const std::lock_guard lock(channel_->mutex);
+        module = japanese ? channel_->japaneseModule : channel_->englishModule;
+    }
+    if (module.isEmpty()) {
+        fail(japanese ? QStringLiteral("日本語を話す出力モジュールがありません")
+                      : QStringLiteral("英語を話す出力モジュールがありません"));
+    }
     const QString language = japanese ? QStringLiteral("ja") : QStringLiteral("en");
-    const QByteArray setLanguage = language == language_ ? QByteArray() : language.toUtf8();
-    const QByteArray ssml = (japanese ? japaneseSsml(kanaReading(WD)) : plainSsml(WD)).toUtf8();
+    const QByteArray setModule = module == module_ ? QByteArray() : module.toUtf8();
+    const QByteArray setLanguage
+        = language == language_ && setModule.isEmpty() ? QByteArray() : language.toUtf8();
+    const QByteArray ssml = "<speak>" + run.text.toHtmlEscaped().toUtf8() + "<mark name=\""
+        + endMark + "\"/></speak>";
     const std::optional<int> message
-        = command(channel_, wake_, waitFlags(), [setLanguage, ssml](SPDConnection *connection) {
+        = command(channel_, wake_, waitFlags(), [setModule, setLanguage, ssml](SPDConnection *connection) {
+              if (!setModule.isEmpty()
+                  && spd_set_output_module(connection, setModule.constData()) != 0)
+                  return -1;
               if (!setLanguage.isEmpty()
                   && spd_set_language(connection, setLanguage.constData()) != 0)
                   return -1;
@@ -357,8 +438,9 @@ void SpdSpeaker::SpeakToMe(const QString &WD)
         fail(QStringLiteral(
             "デーモンが読み上げを受け付けません（接続が切れたか、デーモンが止まりました）"));
     }
+    module_ = module;
     language_ = language;
-    waitForEnd(*message, WD);
+    waitForEnd(*message, run.text);
 }
 
 void SpdSpeaker::waitForEnd(int message, const QString &text)
@@ -392,8 +474,12 @@ void SpdSpeaker::waitForEnd(int message, const QString &text)
     const bool started = waitUntil(begun, wake_, beginLimit, waitFlags());
     if (started)
         waitUntil(ended, wake_, speakingTimeLimit(text), waitFlags());
-    begun_.remove(message);
-    if (ended_.remove(message))
+    // A message may report its end after its mark: forget what it or an earlier one
+    // still has to report.
+    const bool spoken = ended_.contains(message);
+    begun_.removeIf([message](int id) { return id <= message; });
+    ended_.removeIf([message](int id) { return id <= message; });
+    if (spoken)
         return;
     if (closed()) {
         dropConnection();

@@ -1,6 +1,7 @@
 #include "ttsspeaker.h"
 
 #include "speechchoice.h"
+#include "spokenform.h"
 
 #include <QEventLoop>
 #include <QLocale>
@@ -86,7 +87,13 @@ void TtsSpeaker::SpeakToMe(const QString &WD)
     if (!tts_)
         tts_ = createEngine();
     try {
-        speak(WD);
+        // The same words and readings as every speaker; an empty text still goes to the
+        // engine, which shows whether it works.
+        const QList<SpokenRun> runs = spokenRuns(WD);
+        if (runs.isEmpty())
+            speak(QString());
+        for (const SpokenRun &run : runs)
+            speak(run.text);
     } catch (...) {
         dropEngine();
         throw;

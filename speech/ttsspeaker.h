@@ -26,9 +26,9 @@ public:
     explicit TtsSpeaker(const QString &engine = QString());
     ~TtsSpeaker() override;
 
-    // Speaks WD with a Japanese voice when it holds Japanese characters, an English
-    // voice otherwise, where the engine has them. Blocks until the text has been
-    // spoken: timers and repaints run meanwhile, user input waits until the caller
+    // Speaks WD in its runs (spokenRuns), each with a Japanese voice when it holds
+    // Japanese characters, an English voice otherwise, where the engine has them. Blocks until the
+    // text has been spoken: timers and repaints run meanwhile, user input waits until the caller
     // returns to the event loop. An empty text, too, goes to the engine (and is
     // an error when there is none). Throws SpeechError.
     void SpeakToMe(const QString &WD) override;
