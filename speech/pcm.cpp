@@ -3,7 +3,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 namespace speech {
 
@@ -26,14 +29,37 @@ Pcm resampled(const Pcm &pcm, int rate)
     if (pcm.rate == rate || pcm.rate <= 0 || rate % pcm.rate != 0)
         return pcm;
     const int factor = rate / pcm.rate;
+    // A windowed sinc with its cutoff a little below the input's half rate, reaching
+    // `reach` input samples to each side; one set of weights for each output phase.
+    constexpr int reach = 12;
+    constexpr double cutoff = 0.92; // of the input's half rate
+    const auto weight = [](double u) {
+        if (std::abs(u) >= reach)
+            return 0.0;
+        const double x = std::numbers::pi * cutoff * u;
+        const double sinc = u == 0.0 ? 1.0 : std::sin(x) / x;
+        const double window = 0.42 + 0.5 * std::cos(std::numbers::pi * u / reach)
+            + 0.08 * std::cos(2 * std::numbers::pi * u / reach); // Blackman
+        return cutoff * sinc * window;
+    };
+    std::vector<std::array<double, 2 * reach>> phases(static_cast<std::size_t>(factor));
+    for (int k = 0; k < factor; ++k) {
+        for (int j = 0; j < 2 * reach; ++j)
+            phases[std::size_t(k)][std::size_t(j)] = weight(double(k) / factor - (j - reach + 1));
+    }
+    const auto size = qint64(pcm.samples.size());
     Pcm out { rate, {} };
-    out.samples.reserve(pcm.samples.size() * factor);
-    for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
-        const int a = pcm.samples[i];
-        // The last sample is held: there is nothing after it to move towards.
-        const int b = i + 1 < pcm.samples.size() ? pcm.samples[i + 1] : a;
-        for (int k = 0; k < factor; ++k)
-            out.samples.push_back(std::int16_t(a + (b - a) * k / factor));
+    out.samples.reserve(pcm.samples.size() * std::size_t(factor));
+    for (qint64 i = 0; i < size; ++i) {
+        for (int k = 0; k < factor; ++k) {
+            double sum = 0;
+            for (int j = 0; j < 2 * reach; ++j) {
+                const qint64 m = i + j - reach + 1;
+                if (m >= 0 && m < size)
+                    sum += phases[std::size_t(k)][std::size_t(j)] * pcm.samples[std::size_t(m)];
+            }
+            out.samples.push_back(std::int16_t(std::clamp(std::lround(sum), -32768L, 32767L)));
+        }
     }
     return out;
 }

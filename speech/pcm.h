@@ -25,7 +25,9 @@ struct Pcm
 // after its last one; empty when no sample is louder.
 Pcm trimmedSilence(const Pcm &pcm, int threshold, int keepMs);
 
-// pcm at rate (a whole multiple of pcm's rate, or pcm's own), by linear interpolation.
+// pcm at rate (a whole multiple of pcm's rate, or pcm's own), by band-limited
+// interpolation: nothing is added above pcm's own half rate, which a cruder way would
+// fill with images of the voice that a listener hears as a buzz.
 Pcm resampled(const Pcm &pcm, int rate);
 
 // The samples of a RIFF WAVE file holding mono 16-bit PCM; nothing for any other data.

@@ -4,6 +4,10 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+
 using speech::Pcm;
 
 namespace {
@@ -45,7 +49,9 @@ class TestPcm : public QObject
 private slots:
     void trimmedSilence_data();
     void trimmedSilence();
-    void resampledInterpolates();
+    void resampled_data();
+    void resampled();
+    void resampledLeavesOtherRates();
     void wav_data();
     void wav();
 };
@@ -83,17 +89,72 @@ void TestPcm::trimmedSilence()
     QCOMPARE(trimmed.rate, 1000);
 }
 
-void TestPcm::resampledInterpolates()
+namespace {
+
+Pcm sine(int rate, double hz, int count, double amplitude = 10000)
 {
-    const Pcm up = speech::resampled(pcmOf(16000, { 0, 300, -300 }), 48000);
+    Pcm pcm { rate, {} };
+    for (int n = 0; n < count; ++n)
+        pcm.samples.push_back(
+            std::int16_t(std::lround(amplitude * std::sin(2 * M_PI * hz * n / rate))));
+    return pcm;
+}
+
+// The amplitude of the component at hz in the middle half of pcm (a single-bin DFT).
+double amplitudeAt(const Pcm &pcm, double hz)
+{
+    const std::size_t from = pcm.samples.size() / 4, to = 3 * pcm.samples.size() / 4;
+    double re = 0, im = 0;
+    for (std::size_t n = from; n < to; ++n) {
+        re += pcm.samples[n] * std::cos(2 * M_PI * hz * double(n) / pcm.rate);
+        im += pcm.samples[n] * std::sin(2 * M_PI * hz * double(n) / pcm.rate);
+    }
+    return 2 * std::hypot(re, im) / double(to - from);
+}
+
+} // namespace
+
+void TestPcm::resampled_data()
+{
+    QTest::addColumn<double>("hz");
+    // Images of a tone at f from 16 kHz to 48 kHz lie at 16000 - f and 16000 + f.
+    QTest::newRow("1 kHz") << 1000.0;
+    QTest::newRow("3 kHz") << 3000.0;
+    QTest::newRow("6 kHz") << 6000.0;
+}
+
+void TestPcm::resampled()
+{
+    QFETCH(double, hz);
+    const Pcm in = sine(16000, hz, 1600);
+    const Pcm up = speech::resampled(in, 48000);
     QCOMPARE(up.rate, 48000);
-    QCOMPARE(
-        up.samples, (std::vector<std::int16_t> { 0, 100, 200, 300, 100, -100, -300, -300, -300 }));
-    QCOMPARE(up.duration(), pcmOf(16000, { 0, 300, -300 }).duration());
+    QCOMPARE(up.samples.size(), in.samples.size() * 3);
+    QCOMPARE(up.duration(), in.duration());
+    // The tone keeps its strength; the images stay 60 dB down.
+    QVERIFY2(std::abs(amplitudeAt(up, hz) - 10000) < 200,
+        qPrintable(QString::number(amplitudeAt(up, hz))));
+    for (const double image : { 16000 - hz, 16000 + hz }) {
+        QVERIFY2(amplitudeAt(up, image) < 10,
+            qPrintable(QStringLiteral("%1 Hz: %2").arg(image).arg(amplitudeAt(up, image))));
+    }
+}
+
+void TestPcm::resampledLeavesOtherRates()
+{
     // The same rate, or one that is no whole multiple, is left as it is.
     QCOMPARE(speech::resampled(pcmOf(48000, { 1, 2 }), 48000).samples,
         (std::vector<std::int16_t> { 1, 2 }));
     QCOMPARE(speech::resampled(pcmOf(22050, { 1, 2 }), 48000).rate, 22050);
+    // A full-scale step rings past full scale: the samples are held there, not wrapped
+    // round to the other sign.
+    std::vector<std::int16_t> edge(40, -32768);
+    edge.resize(80, 32767);
+    const Pcm step = speech::resampled(pcmOf(16000, edge), 48000);
+    QVERIFY(std::all_of(step.samples.begin() + 126, step.samples.begin() + 150,
+        [](std::int16_t s) { return s > 28000; }));
+    QVERIFY(std::all_of(step.samples.begin() + 90, step.samples.begin() + 114,
+        [](std::int16_t s) { return s < -28000; }));
 }
 
 void TestPcm::wav_data()
