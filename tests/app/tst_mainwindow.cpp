@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "readingtable.h"
 #include "settingsdriver.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ private slots:
     void closeAsksOnlyForUnsavedDisplayEdits();
     void tabFollowsTheControlOrder();
     void labelsShowPlainText();
+    void promptsHaveReviewedReadings();
 };
 
 void TestMainWindow::startWithoutSettingsFile()
@@ -413,6 +415,14 @@ void TestMainWindow::labelsShowPlainText()
         for (const QLabel *label : w.findChildren<QLabel *>())
             QCOMPARE(label->textFormat(), Qt::PlainText);
     }
+}
+
+// The prompts the window speaks are read from the reviewed table, like the lists' texts;
+// a prompt reworded here without its reading would be left to the engine's analysis.
+void TestMainWindow::promptsHaveReviewedReadings()
+{
+    for (const QString &prompt : { TForm1::testPrompt, TForm1::displayPrompt })
+        QVERIFY2(speech::tabledReading(prompt).has_value(), qPrintable(prompt));
 }
 
 QTEST_MAIN(TestMainWindow)
