@@ -1,5 +1,6 @@
 #include "fileio.h"
 
+#include "codepage.h"
 #include "fileerror.h"
 #include "textcodec.h"
 
@@ -77,9 +78,9 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
         throw FileError(writeFailure(path, file.errorString()));
 }
 
-void requireCodePage(const QStringConverter &converter)
+void requireCodePage()
 {
-    if (!converter.isValid())
+    if (!codePageKnown(codePageName()))
         throw FileError(QStringLiteral("文字コード %1 はこのシステムでは使えません。")
                             .arg(QString::fromLatin1(codePageName())));
 }
