@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+#endif
+
 namespace installer {
 
 QString mainProgramName()
@@ -17,7 +23,16 @@ QString mainProgramName()
 QString defaultTarget()
 {
 #ifdef Q_OS_WIN
-    return QStringLiteral("d:\\Vokaru\\");
+    // A program installed for one user goes to %LOCALAPPDATA%\Programs, as Windows's own
+    // installers do; Windows makes that folder when it is missing.
+    QString programs;
+    PWSTR known = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_UserProgramFiles, KF_FLAG_CREATE, nullptr, &known)))
+        programs = QString::fromWCharArray(known);
+    CoTaskMemFree(known);
+    if (programs.isEmpty())
+        programs = qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("\\Programs");
+    return programs + QStringLiteral("\\Vokaru\\");
 #else
     return QDir::homePath() + QStringLiteral("/Vokaru/");
 #endif
