@@ -1,4 +1,5 @@
 #include "makespeaker.h"
+#include "pluginfolder.h"
 #include "randomsource.h"
 #include "tform1.h"
 #include "uiports.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    usePlatformPluginBesideProgram();
     QApplication app(argc, argv);
 
     QtUiPorts ui;
