@@ -5,7 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/windows/build.sh
-export VOKARU_QT_PREFIX="$(cat build-windows/qt-prefix)"
 export WINEPREFIX="${VOKARU_WINEPREFIX:-/var/cache/vokaru/wineprefix}"
 # A free display number, chosen by Xvfb itself.
 displayfile="$(mktemp)"
@@ -15,6 +14,6 @@ trap 'kill "$xvfb" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -f
 for _ in $(seq 50); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$displayfile")"
 # Makes the Wine prefix once, before tests run side by side.
-bash scripts/windows/wine-run.sh cmd /c ver >/dev/null
+VOKARU_QT_PREFIX="$(cat build-windows/qt-prefix)" bash scripts/windows/wine-run.sh cmd /c ver >/dev/null
 cd build-windows/x64
 ctest --output-on-failure -LE soak "$@"

@@ -2,10 +2,10 @@
 # Runs a Windows program of this build under Wine, as CMake's CMAKE_CROSSCOMPILING_EMULATOR
 # and the scripts do: Qt's and MinGW's DLLs on the search path, a Japanese user (code page
 # 932), a prefix of the build's own with a Japanese face for the dialogs.
-# Environment: VOKARU_QT_PREFIX (the Qt for MinGW), VOKARU_WINEPREFIX (default: under
-# /var/cache/vokaru). A display (DISPLAY) must be set for programs with windows.
+# Environment: VOKARU_QT_PREFIX (the Qt for MinGW; unset for a program folder that carries
+# its own DLLs, as the zip does), VOKARU_WINEPREFIX (default: under /var/cache/vokaru).
+# A display (DISPLAY) must be set for programs with windows.
 set -euo pipefail
-: "${VOKARU_QT_PREFIX:?VOKARU_QT_PREFIX must name the Qt for MinGW}"
 export WINEPREFIX="${VOKARU_WINEPREFIX:-/var/cache/vokaru/wineprefix}"
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -13,10 +13,13 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=ja_JP.UTF-8
 unset QT_QPA_PLATFORM
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-gcc_dir="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
-export WINEPATH="$(winpath "$VOKARU_QT_PREFIX/bin");$(winpath "$gcc_dir");$(winpath /usr/x86_64-w64-mingw32/lib)"
-export QT_PLUGIN_PATH="$(winpath "$VOKARU_QT_PREFIX/plugins")"
+unset QT_PLUGIN_PATH WINEPATH
+if [[ -n "${VOKARU_QT_PREFIX:-}" ]]; then
+    winpath() { printf 'Z:%s' "${1//\//\\}"; }
+    gcc_dir="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+    export WINEPATH="$(winpath "$VOKARU_QT_PREFIX/bin");$(winpath "$gcc_dir");$(winpath /usr/x86_64-w64-mingw32/lib)"
+    export QT_PLUGIN_PATH="$(winpath "$VOKARU_QT_PREFIX/plugins")"
+fi
 
 if [[ ! -f "$WINEPREFIX/.vokaru-ready" ]]; then
     mkdir -p "$WINEPREFIX"
