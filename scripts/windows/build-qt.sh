@@ -11,8 +11,12 @@ flags=(-release -shared -xplatform win32-g++ -nomake examples -nomake tests
     -no-feature-printsupport -no-feature-concurrent -no-feature-xml
     -no-feature-tabletevent -no-feature-direct2d
     -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-doubleconversion)
+# Without Direct2D, Qt 6.4's Gui leaves out the DirectWrite font database that the windows
+# platform plugin still refers to under DirectWrite 3: the plugin would not link.
+fix_plugin='s/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/'
 cache="${VOKARU_QT_CACHE:-/var/cache/vokaru}"
-key="$( (printf '%s\n' "${flags[@]}"; cat "$here/mingw-toolchain.cmake") | sha256sum | cut -c1-12)"
+key="$( (printf '%s\n' "${flags[@]}" "$fix_plugin"; cat "$here/mingw-toolchain.cmake") \
+    | sha256sum | cut -c1-12)"
 prefix="$cache/qt-mingw-$qt_version-$key"
 if [[ -f "$prefix/.complete" ]]; then
     echo "$prefix"
@@ -29,6 +33,10 @@ apt-get source --only-source qt6-base >apt-source.log 2>&1 \
     || { cat apt-source.log; exit 1; }
 src="$(find . -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)"
 [[ -n "$src" ]] || { echo "build-qt.sh: no qt6-base $qt_version source unpacked in $work" >&2; exit 1; }
+plugin="$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
+sed -i "$fix_plugin" "$plugin"
+grep -q 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$plugin" \
+    || { echo "build-qt.sh: could not apply the plugin fix to $plugin" >&2; exit 1; }
 mkdir build
 cd build
 "../$src/configure" -prefix "$prefix" "${flags[@]}" \
