@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
-#include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
 #endif
@@ -24,7 +23,8 @@ QString defaultTarget()
 {
 #ifdef Q_OS_WIN
     // A program installed for one user goes to %LOCALAPPDATA%\Programs, as Windows's own
-    // installers do; Windows makes that folder when it is missing.
+    // installers do. That folder may not exist yet (Wine does not make it), and the install
+    // makes only the last level of the target: it is made here, as Windows would.
     QString programs;
     PWSTR known = nullptr;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_UserProgramFiles, KF_FLAG_CREATE, nullptr, &known)))
@@ -32,6 +32,7 @@ QString defaultTarget()
     CoTaskMemFree(known);
     if (programs.isEmpty())
         programs = qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("\\Programs");
+    QDir().mkpath(programs);
     return programs + QStringLiteral("\\Vokaru\\");
 #else
     return QDir::homePath() + QStringLiteral("/Vokaru/");

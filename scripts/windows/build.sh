@@ -18,6 +18,6 @@ cmake -S . -B build-windows/x64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DVOKARU_LISTGEN="$root/build-windows/host/data/listgen" -DVOKARU_BUILD_BENCH=OFF \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/env;VOKARU_QT_PREFIX=$qt;$root/scripts/windows/wine-run.sh"
+    -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/env;VOKARU_QT_PREFIX=$qt;$root/scripts/windows/wine-test.sh"
 cmake --build build-windows/x64 --parallel "$jobs"
 echo "$qt" >build-windows/qt-prefix

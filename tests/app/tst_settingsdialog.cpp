@@ -62,7 +62,9 @@ void TestSettingsDialog::dialogWindow()
         QVERIFY(d.isModal());
         QCOMPARE(QApplication::activeModalWidget(), &d);
         QVERIFY(QGuiApplicationPrivate::instance()->isWindowBlocked(w.windowHandle()));
-        QVERIFY((d.geometry().center() - w.geometry().center()).manhattanLength() <= 2);
+        // Centred as windows are seen, frames included: a dialog's frame is thinner than
+        // the main window's on Windows.
+        QVERIFY((d.frameGeometry().center() - w.frameGeometry().center()).manhattanLength() <= 2);
 
         const QList<std::pair<QPushButton *, QString>> buttons = {
             { d.Button1, "正答初期化" },
