@@ -45,6 +45,7 @@ before="$(md5sum <"$list")"
 lines="$(wc -l <"$list")"
 
 (cd "$folder" && wine Vokaru.exe) &
+disown
 main="$(window Vokaru)"
 sleep 2
 if [[ "${1:-}" == --screenshot ]]; then
@@ -68,9 +69,10 @@ WINEPREFIX="$VOKARU_WINEPREFIX" wineserver -k 2>/dev/null || true
 sleep 1
 
 (cd "$folder" && wine Vokaru_Installer.exe) &
+disown
 installer="$(window 'Vokaru  Installer')"
 xdotool windowfocus --sync "$installer"
-xdotool key Return
+xdotool key space
 desktop="$(find "$VOKARU_WINEPREFIX/drive_c/users" -maxdepth 2 -name Desktop | grep -v /Public/ | head -n1)"
 for _ in $(seq 60); do [[ -f "$desktop/Vokaru.lnk" ]] && break; sleep 0.5; done
 [[ -f "$desktop/Vokaru.lnk" ]] || fail "no Vokaru.lnk on the desktop"
