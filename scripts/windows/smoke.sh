@@ -74,9 +74,10 @@ installer="$(window 'Vokaru  Installer')"
 xdotool windowfocus --sync "$installer"
 xdotool key space
 desktop="$(find "$VOKARU_WINEPREFIX/drive_c/users" -maxdepth 2 -name Desktop | grep -v /Public/ | head -n1)"
+[[ -d "$desktop" && ! -L "$desktop" ]] || fail "the prefix's desktop is not a folder of its own"
 for _ in $(seq 60); do [[ -f "$desktop/Vokaru.lnk" ]] && break; sleep 0.5; done
 [[ -f "$desktop/Vokaru.lnk" ]] || fail "no Vokaru.lnk on the desktop"
-installed="$(find "$VOKARU_WINEPREFIX/drive_c/users" -path '*Programs/Vokaru/Vokaru.exe' | head -n1)"
+installed="$(find "$VOKARU_WINEPREFIX/drive_c/users" -path '*/AppData/Local/Programs/Vokaru/Vokaru.exe' | head -n1)"
 [[ -n "$installed" ]] || fail "Vokaru.exe was not installed under %LOCALAPPDATA%\\Programs\\Vokaru"
 WINEPREFIX="$VOKARU_WINEPREFIX" wineserver -k 2>/dev/null || true
 sleep 1

@@ -13,7 +13,9 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -f "$displayfile"' EXIT
 for _ in $(seq 50); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$displayfile")"
-# Makes the Wine prefix once, before tests run side by side.
+# Makes the Wine prefix once, then keeps one Wine server for the whole run: programs that
+# start side by side with a server that is still starting can hang.
 VOKARU_QT_PREFIX="$(cat build-windows/qt-prefix)" bash scripts/windows/wine-run.sh cmd /c ver >/dev/null
+wineserver -p
 cd build-windows/x64
 ctest --output-on-failure -LE soak "$@"

@@ -29,6 +29,14 @@ if [[ ! -f "$WINEPREFIX/.vokaru-ready" ]]; then
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
         /v 'MS Shell Dlg 2' /t REG_SZ /d 'Noto Sans CJK JP' /f >/dev/null 2>&1
     wineserver -w
+    # Wine links the user's Desktop and document folders to the home folder of this machine;
+    # shortcuts made by tests stay inside the prefix instead.
+    for link in "$WINEPREFIX"/drive_c/users/*/{Desktop,Documents,Downloads,Music,Pictures,Videos,Templates}; do
+        if [[ -L "$link" ]]; then
+            rm "$link"
+            mkdir "$link"
+        fi
+    done
     touch "$WINEPREFIX/.vokaru-ready"
 fi
 exec wine "$@"
