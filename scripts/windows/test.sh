@@ -16,6 +16,7 @@ export DISPLAY=":$(head -n1 "$displayfile")"
 # Makes the Wine prefix once, then keeps one Wine server for the whole run: programs that
 # start side by side with a server that is still starting can hang.
 VOKARU_QT_PREFIX="$(cat build-windows/qt-prefix)" bash scripts/windows/wine-run.sh cmd /c ver >/dev/null
+wineserver -w
 wineserver -p
 cd build-windows/x64
 ctest --output-on-failure -LE soak "$@"
