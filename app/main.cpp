@@ -1,4 +1,5 @@
 #include "makespeaker.h"
+#include "pluginfolder.h"
 #include "randomsource.h"
 #include "singlerun.h"
 #include "tform1.h"
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     // The C library's messages, the reasons in file errors among them, in the user's
     // language (QApplication does this on Unix as well; the program relies on it).
     std::setlocale(LC_ALL, "");
+    usePlatformPluginBesideProgram();
     QApplication app(argc, argv);
     installToolkitTranslation();
 

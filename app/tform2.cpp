@@ -64,6 +64,13 @@ void TForm2::showEvent(QShowEvent *event)
     // Once per instance: a confirmation box must not reset what its button just set.
     if (!activated_) {
         activated_ = true;
+        // Qt places a dialog before it knows the dialog's own frame; on Windows that leaves
+        // it off the main window's centre by half a title bar.
+        if (const QWidget *main = parentWidget()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(main->window()->frameGeometry().center());
+            move(frame.topLeft());
+        }
         FormActivate();
     }
 }

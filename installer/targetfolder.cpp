@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <objbase.h>
+#include <shlobj.h>
+#endif
+
 namespace installer {
 
 QString mainProgramName()
@@ -17,7 +22,18 @@ QString mainProgramName()
 QString defaultTarget()
 {
 #ifdef Q_OS_WIN
-    return QStringLiteral("d:\\Vokaru\\");
+    // A program installed for one user goes to %LOCALAPPDATA%\Programs, as Windows's own
+    // installers do. That folder may not exist yet (Wine does not make it), and the install
+    // makes only the last level of the target: it is made here, as Windows would.
+    QString programs;
+    PWSTR known = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_UserProgramFiles, KF_FLAG_CREATE, nullptr, &known)))
+        programs = QString::fromWCharArray(known);
+    CoTaskMemFree(known);
+    if (programs.isEmpty())
+        programs = qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("\\Programs");
+    QDir().mkpath(programs);
+    return programs + QStringLiteral("\\Vokaru\\");
 #else
     return QDir::homePath() + QStringLiteral("/Vokaru/");
 #endif

@@ -7,7 +7,8 @@ namespace installer {
 // The main program's file name in the program folder ("Vokaru.exe" on Windows).
 QString mainProgramName();
 
-// The folder the window offers first: "d:\Vokaru\" on Windows, else ~/Vokaru/.
+// The folder the window offers first: %LOCALAPPDATA%\Programs\Vokaru\ on Windows, else
+// ~/Vokaru/.
 QString defaultTarget();
 
 // The typed folder as an absolute path (relative ones against the current folder), so a

@@ -1,5 +1,6 @@
 #include "fileio.h"
 
+#include "codepage.h"
 #include "fileerror.h"
 #include "fileowner.h"
 #include "textcodec.h"
@@ -107,9 +108,9 @@ void writeFileBytes(const QString &path, const QByteArray &bytes)
         throw fail(errno);
 }
 
-void requireCodePage(const QStringConverter &converter)
+void requireCodePage()
 {
-    if (!converter.isValid())
+    if (!codePageKnown(codePageName()))
         throw FileError(QStringLiteral("文字コード %1 はこのシステムでは使えません。")
                             .arg(QString::fromLatin1(codePageName())));
 }

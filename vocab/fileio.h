@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringConverter>
 
 #include <functional>
 
@@ -48,11 +47,7 @@ FileFaults &fileFaults();
 // Runs the afterOpenForRead fault, if any, on an open file.
 void faultAfterOpen(int handle);
 
-// Throws FileError when the system does not know the code page that `converter` was made
-// for (codePageName()).
-//
-// Make code page converters in place and never move them: Qt hands ICU the converter's
-// address for counting bad characters, so a moved converter stops reporting errors.
-void requireCodePage(const QStringConverter &converter);
+// Throws FileError when the system does not know the code page codePageName().
+void requireCodePage();
 
 } // namespace vocab

@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include "codepage.h"
 #include "fileerror.h"
 #include "fileio.h"
 #include "listfile.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cerrno>
 
@@ -39,10 +39,8 @@ void EJSWGet(Settings &settings, const QString &path)
 
     // A byte the code page does not define decodes to a replacement character, which
     // matches neither "True" nor "1": it reads like any other wrong value.
-    const QByteArray codePage = codePageName();
-    QStringDecoder decoder(codePage.constData(), QStringConverter::Flag::Stateless);
-    requireCodePage(decoder);
-    QString line = decoder.decode(bytes);
+    requireCodePage();
+    QString line = decodeWithCodePage(codePageName(), bytes).text;
     line.remove(u'\n');
     line.remove(u'\r');
     if (cut)

@@ -1,13 +1,12 @@
 #include "textcodec.h"
 
+#include "codepage.h"
 #include "fileerror.h"
 #include "fileio.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
-
-#include <optional>
 
 namespace vocab {
 
@@ -46,13 +45,12 @@ Decoded decode(QByteArrayView bytes, FileEncoding encoding)
 {
     Decoded out;
     if (encoding == FileEncoding::CodePage) {
-        const QByteArray name = codePageName();
-        QStringDecoder decoder(name.constData(), Flag::Stateless);
-        requireCodePage(decoder);
-        out.text = decoder.decode(bytes);
+        requireCodePage();
+        CodePageText decoded = decodeWithCodePage(codePageName(), bytes);
+        out.text = std::move(decoded.text);
         // NUL is a valid code-page byte but never part of a list: a file holding one is
         // UTF-16 without a mark, which read as the code page would be written back broken.
-        out.clean = !decoder.hasError() && !bytes.contains('\0');
+        out.clean = decoded.clean && !bytes.contains('\0');
         return out;
     }
     // ConvertInitialBom: the mark has been taken off already, so a second one is text.
@@ -105,35 +103,24 @@ QString decodeChecked(QByteArrayView bytes, FileEncoding encoding, const QString
 
 QByteArray questionMark(const QByteArray &codePage)
 {
-    QStringEncoder encoder(codePage.constData(), Flag::Stateless);
-    const QByteArray mark = encoder.encode(u"?");
-    return encoder.hasError() || mark.isEmpty() ? QByteArray("?") : mark;
+    const std::optional<QByteArray> mark = encodeWithCodePage(codePage, u"?");
+    return !mark || mark->isEmpty() ? QByteArray("?") : *mark;
 }
 
 // Encodes one character at a time; a surrogate pair is one character.
 void encodeByCharacter(
     QStringView line, const QByteArray &codePage, const QByteArray &question, QByteArray &out)
 {
-    std::optional<QStringEncoder> encoder;
-    encoder.emplace(codePage.constData(), Flag::Stateless);
     for (qsizetype i = 0; i < line.size();) {
         const qsizetype n
             = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate() ? 2
                                                                                                : 1;
         const QStringView character = line.sliced(i, n);
         i += n;
-        if (n == 1 && character[0].isSurrogate()) {
-            out += question;
-            continue;
-        }
-        const QByteArray bytes = encoder->encode(character);
-        if (encoder->hasError()) {
-            out += question;
-            // The error stays set on the encoder, so the next character needs a fresh one.
-            encoder.emplace(codePage.constData(), Flag::Stateless);
-        } else {
-            out += bytes;
-        }
+        const std::optional<QByteArray> bytes = n == 1 && character[0].isSurrogate()
+            ? std::nullopt
+            : encodeWithCodePage(codePage, character);
+        out += bytes ? *bytes : question;
     }
 }
 
@@ -149,12 +136,10 @@ QByteArray encodeReplacing(const QString &text, const QByteArray &codePage)
         const qsizetype end = lf < 0 ? text.size() : lf + 1;
         const QStringView line = QStringView(text).sliced(start, end - start);
         start = end;
-        QStringEncoder encoder(codePage.constData(), Flag::Stateless);
-        const QByteArray bytes = encoder.encode(line);
-        if (encoder.hasError())
-            encodeByCharacter(line, codePage, question, out);
+        if (const std::optional<QByteArray> bytes = encodeWithCodePage(codePage, line))
+            out += *bytes;
         else
-            out += bytes;
+            encodeByCharacter(line, codePage, question, out);
     }
     return out;
 }
@@ -252,11 +237,10 @@ QString decodeCodePage(const QByteArray &bytes, const QString &fileName)
 
 QByteArray encodeCodePage(const QString &text)
 {
+    requireCodePage();
     const QByteArray name = codePageName();
-    QStringEncoder encoder(name.constData(), Flag::Stateless);
-    requireCodePage(encoder);
-    QByteArray bytes = encoder.encode(text);
-    return encoder.hasError() ? encodeReplacing(text, name) : bytes;
+    std::optional<QByteArray> bytes = encodeWithCodePage(name, text);
+    return bytes ? std::move(*bytes) : encodeReplacing(text, name);
 }
 
 ListText decodeListBytes(const QByteArray &bytes, const QString &fileName)

@@ -62,7 +62,13 @@ void TestSettingsDialog::dialogWindow()
         QVERIFY(d.isModal());
         QCOMPARE(QApplication::activeModalWidget(), &d);
         QVERIFY(QGuiApplicationPrivate::instance()->isWindowBlocked(w.windowHandle()));
-        QVERIFY((d.geometry().center() - w.geometry().center()).manhattanLength() <= 2);
+        // Centred as windows are seen, frames included: a dialog's frame is thinner than
+        // the main window's on Windows.
+        const QPoint off = d.frameGeometry().center() - w.frameGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 2,
+            qPrintable(QStringLiteral("dialog %1 main %2")
+                           .arg(QDebug::toString(d.frameGeometry()),
+                               QDebug::toString(w.frameGeometry()))));
 
         const QList<std::pair<QPushButton *, QString>> buttons = {
             { d.Button1, "正答初期化" },

@@ -10,10 +10,14 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 // Small helpers for the file tests: exact bytes in and out, and write or open failures that
 // stop root too (the tests run as root, whom file permissions do not stop).
@@ -36,9 +40,19 @@ inline QByteArray readBytes(const QString &path)
 // Fixture bytes in the list encodings, made by Qt directly rather than by the code under test.
 inline QByteArray cp932(const QString &text)
 {
+#ifdef Q_OS_UNIX
     QStringEncoder encoder("windows-932");
     const QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
+    const bool failed = encoder.hasError();
+#else
+    // Qt for Windows has no ICU: Windows's own table, which agrees for fixture texts.
+    const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
+    BOOL failed = FALSE;
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    bytes.resize(WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, int(text.size()),
+        bytes.data(), int(bytes.size()), nullptr, &failed));
+#endif
+    if (failed)
         qFatal("fixture text not in code page 932");
     return bytes;
 }
@@ -72,6 +86,7 @@ inline QStringList entries(const QString &dir)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+#ifdef Q_OS_UNIX
 // While alive, no file of this process can grow past `bytes`: a write beyond fails with
 // "File too large", as on a full device.
 class FileSizeLimit
@@ -136,6 +151,8 @@ public:
     FailingReads(const FailingReads &) = delete;
     FailingReads &operator=(const FailingReads &) = delete;
 };
+
+#endif
 
 // While alive, the next write's commit fails after everything has been written.
 class FailingCommit

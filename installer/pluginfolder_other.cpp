@@ -1,0 +1,3 @@
+#include "pluginfolder.h"
+
+void usePlatformPluginBesideProgram() { }

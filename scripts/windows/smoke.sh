@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Takes dist/Vokaru-windows-x64.zip as a learner would, under Wine on a virtual display:
+# unzips it into a fresh folder, starts Vokaru.exe there, answers a whole test on 中学1年 by
+# keyboard and checks that the list was written back in code page 932; then runs the
+# installer from the same folder and starts the installed program through the desktop
+# shortcut it made. With --screenshot it also writes docs/mainwindow-windows.png.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root="$PWD"
+[[ -f dist/Vokaru-windows-x64.zip ]] || bash scripts/windows/package.sh
+command -v xdotool >/dev/null && command -v xwdtopnm >/dev/null && command -v xwd >/dev/null \
+    || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq xdotool netpbm x11-apps >/dev/null
+
+export VOKARU_WINEPREFIX="$(mktemp -d /tmp/vokaru-wine.XXXXXX)"
+work="$(mktemp -d /tmp/vokaru-smoke.XXXXXX)"
+displayfile="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+    WINEPREFIX="$VOKARU_WINEPREFIX" wineserver -k 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work" "$VOKARU_WINEPREFIX" "$displayfile"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$displayfile")"
+unset VOKARU_QT_PREFIX
+wine() { bash "$root/scripts/windows/wine-run.sh" "$@"; }
+fail() { echo "smoke.sh: $*" >&2; exit 1; }
+# Waits up to 60 s for a window with exactly this title; prints its id.
+window() {
+    local id
+    for _ in $(seq 120); do
+        id="$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)" && [[ -n "$id" ]] \
+            && { echo "$id"; return; }
+        sleep 0.5
+    done
+    fail "no window \"$1\""
+}
+
+(cd "$work" && unzip -q "$root/dist/Vokaru-windows-x64.zip")
+folder="$work/Vokaru"
+list="$folder/中学1年.dat"
+before="$(md5sum <"$list")"
+lines="$(wc -l <"$list")"
+
+(cd "$folder" && wine Vokaru.exe) &
+disown
+main="$(window Vokaru)"
+sleep 2
+if [[ "${1:-}" == --screenshot ]]; then
+    xwd -silent -id "$main" | xwdtopnm 2>/dev/null | pnmtopng >docs/mainwindow-windows.png
+fi
+xdotool windowfocus --sync "$main"
+xdotool type --delay 100 a
+sleep 5
+for _ in $(seq 10); do
+    xdotool type 1
+    sleep 3
+done
+sleep 2
+[[ "$(md5sum <"$list")" != "$before" ]] || fail "the list was not written back after the test"
+iconv -f CP932 -t UTF-8 "$list" >/dev/null || fail "the list is not valid code page 932"
+[[ "$(wc -l <"$list")" == "$lines" ]] || fail "the list lost or gained lines"
+grep -q $'\r$' "$list" || fail "the list lost its CR LF"
+[[ "$(cat "$folder/EJSW")" == $'False,True,False,1\r' ]] || fail "EJSW: $(cat "$folder/EJSW")"
+xdotool windowclose "$main" 2>/dev/null || true
+WINEPREFIX="$VOKARU_WINEPREFIX" wineserver -k 2>/dev/null || true
+sleep 1
+
+(cd "$folder" && wine Vokaru_Installer.exe) &
+disown
+installer="$(window 'Vokaru  Installer')"
+xdotool windowfocus --sync "$installer"
+xdotool key space
+desktop="$(find "$VOKARU_WINEPREFIX/drive_c/users" -maxdepth 2 -name Desktop | grep -v /Public/ | head -n1)"
+[[ -d "$desktop" && ! -L "$desktop" ]] || fail "the prefix's desktop is not a folder of its own"
+for _ in $(seq 60); do [[ -f "$desktop/Vokaru.lnk" ]] && break; sleep 0.5; done
+[[ -f "$desktop/Vokaru.lnk" ]] || fail "no Vokaru.lnk on the desktop"
+installed="$(find "$VOKARU_WINEPREFIX/drive_c/users" -path '*/AppData/Local/Programs/Vokaru/Vokaru.exe' | head -n1)"
+[[ -n "$installed" ]] || fail "Vokaru.exe was not installed under %LOCALAPPDATA%\\Programs\\Vokaru"
+WINEPREFIX="$VOKARU_WINEPREFIX" wineserver -k 2>/dev/null || true
+sleep 1
+wine start /unix "$desktop/Vokaru.lnk"
+window Vokaru >/dev/null
+echo "smoke.sh: the zip's program ran a whole test and its installer made a working shortcut"
