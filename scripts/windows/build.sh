@@ -8,6 +8,8 @@ cd "$(dirname "$0")/../.."
 root="$PWD"
 qt="$(bash scripts/windows/build-qt.sh | tail -n1)"
 jobs="${JOBS:-2}"
+# Qt's Japanese texts (buttons, menus) are the same file on every platform: Debian's.
+install -D -m 644 /usr/share/qt6/translations/qtbase_ja.qm "$qt/translations/qtbase_ja.qm"
 
 cmake -S . -B build-windows/host -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVOKARU_BUILD_TESTS=OFF -DVOKARU_BUILD_BENCH=OFF >/dev/null

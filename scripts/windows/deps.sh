@@ -15,7 +15,7 @@ SRC
     apt-get update
 fi
 pkgs=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build dpkg-dev
-    qt6-base-dev qt6-base-dev-tools wine64 wine xvfb xauth zip
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine64 wine xvfb xauth zip
     locales fonts-noto-cjk)
 missing=()
 for p in "${pkgs[@]}"; do

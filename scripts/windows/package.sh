@@ -42,6 +42,8 @@ while ((${#queue[@]})); do
     done < <(imports "$file")
 done
 x86_64-w64-mingw32-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll
+# Qt's Japanese buttons and menus, found beside the program.
+cp /usr/share/qt6/translations/qtbase_ja.qm "$stage/"
 
 cp /usr/share/doc/libqt6core6/copyright "$stage/licences/Qt.txt"
 cp /usr/share/common-licenses/LGPL-3 "$stage/licences/LGPL-3.txt"
