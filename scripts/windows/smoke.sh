@@ -58,8 +58,12 @@ for _ in $(seq 10); do
     xdotool type 1
     sleep 3
 done
-sleep 2
-[[ "$(md5sum <"$list")" != "$before" ]] || fail "the list was not written back after the test"
+# The tenth answer's pause and the write-back may still be running under a slow Wine.
+for _ in $(seq 60); do [[ "$(md5sum <"$list")" != "$before" ]] && break; sleep 1; done
+if [[ "$(md5sum <"$list")" == "$before" ]]; then
+    xwd -silent -id "$main" | xwdtopnm 2>/dev/null | pnmtopng >"$root/dist/smoke-failed.png" || true
+    fail "the list was not written back after the test (the window: dist/smoke-failed.png)"
+fi
 iconv -f CP932 -t UTF-8 "$list" >/dev/null || fail "the list is not valid code page 932"
 [[ "$(wc -l <"$list")" == "$lines" ]] || fail "the list lost or gained lines"
 grep -q $'\r$' "$list" || fail "the list lost its CR LF"
