@@ -50,7 +50,7 @@ void PulseSink::open()
     // A server that goes away mid-write must give an error, not end the program.
     static std::once_flag ignorePipe;
     std::call_once(ignorePipe, [] { std::signal(SIGPIPE, SIG_IGN); });
-    const pa_sample_spec spec { PA_SAMPLE_S16LE, rate, 1 };
+    const pa_sample_spec format { PA_SAMPLE_S16LE, rate, 1 };
     // A short target buffer: playback starts after 50 ms of sound, not after the
     // default of two seconds.
     pa_buffer_attr attr;
@@ -61,7 +61,7 @@ void PulseSink::open()
     attr.fragsize = std::uint32_t(-1);
     int error = 0;
     stream_ = pa_simple_new(
-        nullptr, "Vokaru", PA_STREAM_PLAYBACK, nullptr, "speech", &spec, nullptr, &attr, &error);
+        nullptr, "Vokaru", PA_STREAM_PLAYBACK, nullptr, "speech", &format, nullptr, &attr, &error);
     if (!stream_)
         throw SpeechError(
             QStringLiteral("サウンドサーバーにつながりません（%1）").arg(reasonOf(error)));
