@@ -41,6 +41,11 @@ QString seconds(milliseconds limit)
 struct LocalJob
 {
     QString text;
+    // Worked out on the speaker's thread, not the synthesis thread: the regular
+    // expressions behind them keep per-thread state, which a thread Qt did not start
+    // leaves to Qt to free after it ends (on Windows, at times after the program's own
+    // end, a crash).
+    QList<SpokenRun> runs;
     bool running = false;
     bool done = false;
     Pcm pcm { outputRate, {} };
@@ -94,7 +99,7 @@ struct LocalShared
     void synthesize(LocalJob &job, std::unique_lock<std::mutex> &lock)
     {
         Pcm all { outputRate, {} };
-        for (const SpokenRun &run : spokenRuns(job.text)) {
+        for (const SpokenRun &run : job.runs) {
             VoiceEngine &engine = run.voice == Voice::Japanese ? *japanese : *english;
             job.engine = engine.name();
             lock.unlock();
@@ -256,6 +261,7 @@ std::shared_ptr<LocalJob> LocalSpeaker::jobFor(const QString &text, bool urgent)
     }
     auto job = std::make_shared<LocalJob>();
     job->text = text;
+    job->runs = spokenRuns(text);
     if (urgent)
         shared_->queue.push_front(job);
     else

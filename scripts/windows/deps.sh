@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs with apt-get what the Windows build and its tests need on Debian 12: MinGW-w64,
-# Wine, Debian's Qt host tools, and the source of qt6-base (a deb-src line for bookworm
-# main is added beside the existing apt source).
+# Wine, Debian's Qt host tools, Open JTalk's dictionary and Debian's open_jtalk and flite
+# (the tests compare the Windows voices with them), PulseAudio for a silent sound server,
+# and the sources of qt6-base and the voices' engines (a deb-src line for bookworm main is
+# added beside the existing apt source).
 set -euo pipefail
 src_list=/etc/apt/sources.list.d/vokaru-deb-src.sources
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src ' /etc/apt/sources.list; then
@@ -16,7 +18,8 @@ SRC
 fi
 pkgs=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build dpkg-dev
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine64 wine xvfb xauth zip
-    locales fonts-noto-cjk)
+    locales fonts-noto-cjk make open-jtalk open-jtalk-mecab-naist-jdic flite
+    pulseaudio pulseaudio-utils)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

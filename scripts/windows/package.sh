@@ -2,12 +2,14 @@
 # Makes dist/Vokaru-windows-x64.zip: the program folder a learner unzips anywhere they can
 # write and starts by double-clicking Vokaru.exe. Everything sits in that one folder, since
 # the installer copies only its files: the two programs, the eight word lists, the Qt and
-# MinGW DLLs they load (found by reading their imports), Qt's platform plugin, the licence
-# notices of Qt and of the MinGW runtime. Binaries are stripped.
+# MinGW DLLs they load (found by reading their imports), Qt's platform plugin, the Japanese
+# voice and Open JTalk's dictionary, the licence notices of Qt, the MinGW runtime and the
+# voices. Binaries are stripped.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/windows/build.sh
 qt="$(cat build-windows/qt-prefix)"
+voices="$(cat build-windows/voices-prefix)"
 bin=build-windows/x64/bin
 gcc_dir="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 search=("$qt/bin" "$gcc_dir" /usr/x86_64-w64-mingw32/lib)
@@ -23,6 +25,8 @@ if ((${#lists[@]} != 8)); then
     exit 1
 fi
 cp "${lists[@]}" "$stage/"
+cp "$bin/nitech_jp_atr503_m001.htsvoice" "$bin/nitech_jp_atr503_m001.COPYING" "$stage/"
+cp -r "$bin/open_jtalk_dic" "$stage/"
 
 # The DLLs the programs and the plugin import, and theirs in turn; system DLLs stay out.
 imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
@@ -50,6 +54,11 @@ cp /usr/share/common-licenses/LGPL-3 "$stage/licences/LGPL-3.txt"
 cp /usr/share/common-licenses/GPL-3 "$stage/licences/GPL-3.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/MinGW-GCC-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$stage/licences/MinGW-w64.txt"
+# flite and Open JTalk are inside Vokaru.exe; the dictionary is Open JTalk's NAIST-jdic.
+for notice in "$voices"/notices/*.COPYING; do
+    name="$(basename "$notice" .COPYING)"
+    cp "$notice" "$stage/licences/$name.txt"
+done
 
 (cd dist && zip -qr -9 Vokaru-windows-x64.zip Vokaru)
 echo "dist/Vokaru-windows-x64.zip: $(du -h dist/Vokaru-windows-x64.zip | cut -f1)"

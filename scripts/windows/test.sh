@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds for Windows (build.sh) and runs the Windows tests with CTest under Wine on a virtual
-# display (Xvfb). Tests labelled posix are Linux-only and not built for Windows; ctest lists
+# display (Xvfb), with a silent sound server of the run's own that the tests play into and
+# record from. Tests labelled posix are Linux-only and not built for Windows; ctest lists
 # what runs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -10,7 +11,11 @@ export WINEPREFIX="${VOKARU_WINEPREFIX:-/var/cache/vokaru/wineprefix}"
 displayfile="$(mktemp)"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -f "$displayfile"' EXIT
+sound="$(mktemp -d)"
+source scripts/windows/silent-sink.sh
+trap 'kill "$xvfb" 2>/dev/null || true; wineserver -k 2>/dev/null || true; stop_silent_sink
+    rm -rf "$displayfile" "$sound"' EXIT
+start_silent_sink "$sound"
 for _ in $(seq 50); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$displayfile")"
 # Makes the Wine prefix once, then keeps one Wine server for the whole run: programs that
