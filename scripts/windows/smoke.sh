@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes dist/Vokaru-windows-x64.zip as a learner would, under Wine on a virtual display:
 # unzips it into a fresh folder, starts Vokaru.exe there, answers a whole test on 中学1年 by
-# keyboard and checks that the list was written back in code page 932; then runs the
+# keyboard and checks that the list was written back in code page 932 and that its speech
+# was heard on a silent sound server of the run's own (recorded from the sink's monitor);
+# then runs the
 # installer from the same folder and starts the installed program through the desktop
 # shortcut it made. With --screenshot it also writes docs/mainwindow-windows.png.
 set -euo pipefail
@@ -16,12 +18,16 @@ work="$(mktemp -d /tmp/vokaru-smoke.XXXXXX)"
 displayfile="$(mktemp)"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
+sound="$(mktemp -d /tmp/vokaru-sound.XXXXXX)"
+source "$root/scripts/windows/silent-sink.sh"
 cleanup() {
     WINEPREFIX="$VOKARU_WINEPREFIX" wineserver -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work" "$VOKARU_WINEPREFIX" "$displayfile"
+    kill "$xvfb" "${recorder:-}" 2>/dev/null || true
+    stop_silent_sink
+    rm -rf "$work" "$VOKARU_WINEPREFIX" "$displayfile" "$sound"
 }
 trap cleanup EXIT
+start_silent_sink "$sound"
 for _ in $(seq 50); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$displayfile")"
 unset VOKARU_QT_PREFIX
@@ -44,6 +50,10 @@ list="$folder/中学1年.dat"
 before="$(md5sum <"$list")"
 lines="$(wc -l <"$list")"
 
+# Speech on (English shown, test mode), as the settings dialog would save it.
+printf 'False,True,True,1\r\n' >"$folder/EJSW"
+parec -d null.monitor --rate=16000 --channels=1 --format=s16le >"$sound/heard.raw" &
+recorder=$!
 (cd "$folder" && wine Vokaru.exe) &
 disown
 main="$(window Vokaru)"
@@ -54,12 +64,15 @@ fi
 xdotool windowfocus --sync "$main"
 xdotool type --delay 100 a
 sleep 5
+# Each answer is spoken about: the word, the verdict and its pause take about 3 s, keys
+# pressed meanwhile are not taken.
 for _ in $(seq 10); do
     xdotool type 1
-    sleep 3
+    sleep 5
 done
-# The tenth answer's pause and the write-back may still be running under a slow Wine.
-for _ in $(seq 60); do [[ "$(md5sum <"$list")" != "$before" ]] && break; sleep 1; done
+# The tenth answer's pause, the summary and the write-back may still be running under a
+# slow Wine.
+for _ in $(seq 120); do [[ "$(md5sum <"$list")" != "$before" ]] && break; sleep 1; done
 if [[ "$(md5sum <"$list")" == "$before" ]]; then
     xwd -silent -id "$main" | xwdtopnm 2>/dev/null | pnmtopng >"$root/dist/smoke-failed.png" || true
     fail "the list was not written back after the test (the window: dist/smoke-failed.png)"
@@ -67,7 +80,22 @@ fi
 iconv -f CP932 -t UTF-8 "$list" >/dev/null || fail "the list is not valid code page 932"
 [[ "$(wc -l <"$list")" == "$lines" ]] || fail "the list lost or gained lines"
 grep -q $'\r$' "$list" || fail "the list lost its CR LF"
-[[ "$(cat "$folder/EJSW")" == $'False,True,False,1\r' ]] || fail "EJSW: $(cat "$folder/EJSW")"
+# What was said: the stretches of sound (10 ms windows louder than -40 dBFS, apart by at
+# least 0.3 s of quiet): the prompt, then each question's word and verdict, and the summary.
+kill "$recorder"
+echo "smoke.sh: recorded $(stat -c %s "$sound/heard.raw") bytes"
+read -r stretches loud first < <(od -An -v -td2 -w320 "$sound/heard.raw" | awk '
+    { e = 0; for (i = 1; i <= NF; i++) e += $i * $i; rms = sqrt(e / NF) }
+    rms > 328 { if (quiet >= 30 || !n) { n++; if (n == 2) first = last - begin; begin = NR }
+        quiet = 0; last = NR; l++; next }
+    { quiet++ }
+    END { if (n == 1) first = last - begin; printf "%d %.1f %.2f\n", n, l / 100, (first + 1) / 100 }')
+echo "smoke.sh: heard $stretches stretches of speech, $loud s in all, the first $first s"
+# The prompt as Debian's Open JTalk says it lasts 2.04 s: all of it, not its end alone.
+awk -v s="$first" 'BEGIN { exit !(s >= 1.9 && s <= 2.3) }' \
+    || fail "the first sound lasted $first s: not the whole prompt"
+((stretches >= 21)) || fail "heard $stretches stretches of speech, not the prompt and ten words and verdicts"
+[[ "$(cat "$folder/EJSW")" == $'False,True,True,1\r' ]] || fail "EJSW: $(cat "$folder/EJSW")"
 xdotool windowclose "$main" 2>/dev/null || true
 WINEPREFIX="$VOKARU_WINEPREFIX" wineserver -k 2>/dev/null || true
 sleep 1
