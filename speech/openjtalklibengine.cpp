@@ -100,9 +100,10 @@ struct OpenJTalkLibEngine::Library
 
 OpenJTalkLibEngine::Files OpenJTalkLibEngine::installedFiles()
 {
+    // The dictionary's files lie beside the program, not in a folder of their own: the
+    // installer copies the program's folder without its subfolders.
     const QString dir = QCoreApplication::applicationDirPath();
-    return { dir + QStringLiteral("/open_jtalk_dic"),
-        dir + QStringLiteral("/nitech_jp_atr503_m001.htsvoice") };
+    return { dir, dir + QStringLiteral("/nitech_jp_atr503_m001.htsvoice") };
 }
 
 OpenJTalkLibEngine::OpenJTalkLibEngine(Files files)

@@ -18,7 +18,7 @@ public:
         QString voice; // the .htsvoice file
     };
 
-    // The voice file and the dictionary folder beside the program.
+    // The voice file and the dictionary's files beside the program.
     static Files installedFiles();
 
     explicit OpenJTalkLibEngine(Files files = installedFiles());

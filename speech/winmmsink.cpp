@@ -26,7 +26,7 @@ QString reasonOf(MMRESULT result)
 struct WinMMSink::Device
 {
     HWAVEOUT handle = nullptr;
-    std::chrono::steady_clock::time_point opened = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point opened; // when waveOutOpen returned
     // Set by the driver whenever a buffer is done.
     HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 
@@ -65,7 +65,7 @@ std::chrono::milliseconds WinMMSink::defaultSettle()
 {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     const bool underWine = ntdll && GetProcAddress(ntdll, "wine_get_version");
-    return underWine ? std::chrono::milliseconds(1200) : std::chrono::milliseconds(0);
+    return underWine ? std::chrono::milliseconds(1500) : std::chrono::milliseconds(0);
 }
 
 QString WinMMSink::name() const
@@ -91,6 +91,7 @@ void WinMMSink::open()
         device->handle = nullptr;
         throw SpeechError(QStringLiteral("サウンドデバイスを開けません（%1）").arg(reasonOf(result)));
     }
+    device->opened = std::chrono::steady_clock::now();
     device_ = std::move(device);
 }
 

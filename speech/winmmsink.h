@@ -15,8 +15,9 @@ class WinMMSink : public SoundSink
 {
 public:
     // settle: how long a newly opened device drops what it is given; by default none on
-    // Windows, and about a second under Wine, whose PulseAudio driver loses the sound
-    // written in a new stream's first second (measured: 1.0-1.1 s).
+    // Windows, and 1.5 s under Wine, whose PulseAudio driver loses the sound written in
+    // about the first second after a new stream is opened (measured 1.0-1.1 s on an idle
+    // machine).
     explicit WinMMSink(std::chrono::milliseconds settle = defaultSettle());
     ~WinMMSink() override;
     WinMMSink(const WinMMSink &) = delete;

@@ -25,8 +25,9 @@ if ((${#lists[@]} != 8)); then
     exit 1
 fi
 cp "${lists[@]}" "$stage/"
+# The Japanese voice and Open JTalk's dictionary, beside the program like everything else.
 cp "$bin/nitech_jp_atr503_m001.htsvoice" "$bin/nitech_jp_atr503_m001.COPYING" "$stage/"
-cp -r "$bin/open_jtalk_dic" "$stage/"
+cp "$bin"/{char.bin,matrix.bin,sys.dic,unk.dic} "$stage/"
 
 # The DLLs the programs and the plugin import, and theirs in turn; system DLLs stay out.
 imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
@@ -56,8 +57,7 @@ cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/MinGW-GCC-runtim
 cp /usr/share/doc/mingw-w64-common/copyright "$stage/licences/MinGW-w64.txt"
 # flite and Open JTalk are inside Vokaru.exe; the dictionary is Open JTalk's NAIST-jdic.
 for notice in "$voices"/notices/*.COPYING; do
-    name="$(basename "$notice" .COPYING)"
-    cp "$notice" "$stage/licences/$name.txt"
+    cp "$notice" "$stage/licences/$(basename "$notice" .COPYING).txt"
 done
 
 (cd dist && zip -qr -9 Vokaru-windows-x64.zip Vokaru)

@@ -44,6 +44,20 @@ window() {
     fail "no window \"$1\""
 }
 
+# The stretches of sound in a recording (16 kHz): 10 ms windows louder than -40 dBFS, apart
+# by at least 0.3 s of quiet. Prints their number, the seconds of sound and the length of
+# the first.
+stretches() {
+    od -An -v -td2 -w320 "$1" | awk '
+        { e = 0; for (i = 1; i <= NF; i++) e += $i * $i; rms = sqrt(e / NF) }
+        rms > 328 { if (quiet >= 30 || !n) { n++; if (n == 2) first = last - begin; begin = NR }
+            quiet = 0; last = NR; l++; next }
+        { quiet++ }
+        END { if (n == 1) first = last - begin; printf "%d %.1f %.2f\n", n, l / 100, (first + 1) / 100 }'
+}
+# The prompt as Debian's Open JTalk says it lasts 2.04 s.
+wholePrompt() { awk -v s="$1" 'BEGIN { exit !(s >= 1.9 && s <= 2.3) }'; }
+
 (cd "$work" && unzip -q "$root/dist/Vokaru-windows-x64.zip")
 folder="$work/Vokaru"
 list="$folder/中学1年.dat"
@@ -80,20 +94,12 @@ fi
 iconv -f CP932 -t UTF-8 "$list" >/dev/null || fail "the list is not valid code page 932"
 [[ "$(wc -l <"$list")" == "$lines" ]] || fail "the list lost or gained lines"
 grep -q $'\r$' "$list" || fail "the list lost its CR LF"
-# What was said: the stretches of sound (10 ms windows louder than -40 dBFS, apart by at
-# least 0.3 s of quiet): the prompt, then each question's word and verdict, and the summary.
+# What was said: the prompt, then each question's word and verdict, and the summary.
 kill "$recorder"
 echo "smoke.sh: recorded $(stat -c %s "$sound/heard.raw") bytes"
-read -r stretches loud first < <(od -An -v -td2 -w320 "$sound/heard.raw" | awk '
-    { e = 0; for (i = 1; i <= NF; i++) e += $i * $i; rms = sqrt(e / NF) }
-    rms > 328 { if (quiet >= 30 || !n) { n++; if (n == 2) first = last - begin; begin = NR }
-        quiet = 0; last = NR; l++; next }
-    { quiet++ }
-    END { if (n == 1) first = last - begin; printf "%d %.1f %.2f\n", n, l / 100, (first + 1) / 100 }')
+read -r stretches loud first < <(stretches "$sound/heard.raw")
 echo "smoke.sh: heard $stretches stretches of speech, $loud s in all, the first $first s"
-# The prompt as Debian's Open JTalk says it lasts 2.04 s: all of it, not its end alone.
-awk -v s="$first" 'BEGIN { exit !(s >= 1.9 && s <= 2.3) }' \
-    || fail "the first sound lasted $first s: not the whole prompt"
+wholePrompt "$first" || fail "the first sound lasted $first s: not the whole prompt"
 ((stretches >= 21)) || fail "heard $stretches stretches of speech, not the prompt and ten words and verdicts"
 [[ "$(cat "$folder/EJSW")" == $'False,True,True,1\r' ]] || fail "EJSW: $(cat "$folder/EJSW")"
 xdotool windowclose "$main" 2>/dev/null || true
@@ -113,6 +119,13 @@ installed="$(find "$VOKARU_WINEPREFIX/drive_c/users" -path '*/AppData/Local/Prog
 [[ -n "$installed" ]] || fail "Vokaru.exe was not installed under %LOCALAPPDATA%\\Programs\\Vokaru"
 WINEPREFIX="$VOKARU_WINEPREFIX" wineserver -k 2>/dev/null || true
 sleep 1
+parec -d null.monitor --rate=16000 --channels=1 --format=s16le >"$sound/installed.raw" &
+recorder=$!
 wine start /unix "$desktop/Vokaru.lnk"
 window Vokaru >/dev/null
-echo "smoke.sh: the zip's program ran a whole test and its installer made a working shortcut"
+# The installed copy speaks too: its voice and dictionary came along.
+sleep 8
+kill "$recorder"
+read -r _ _ first < <(stretches "$sound/installed.raw")
+wholePrompt "$first" || fail "the installed copy's first sound lasted $first s: not the prompt"
+echo "smoke.sh: the zip's program ran and spoke a whole test; its installer made a working shortcut to a copy that speaks"

@@ -32,7 +32,7 @@ const QString checkTable = QStringLiteral(VOKARU_VOICE_CHECK_TABLE);
 
 speech::OpenJTalkLibEngine::Files shippedFiles()
 {
-    return { programDir + u"/open_jtalk_dic"_s, programDir + u"/nitech_jp_atr503_m001.htsvoice"_s };
+    return { programDir, programDir + u"/nitech_jp_atr503_m001.htsvoice"_s };
 }
 
 speech::Pcm reference(const QString &name)
@@ -131,11 +131,11 @@ int loudMs(const std::vector<bool> &loud)
 // Copies the shipped voice and dictionary into dir.
 bool copyVoice(const QString &dir)
 {
-    if (!QDir().mkpath(dir + u"/open_jtalk_dic"_s))
+    if (!QDir().mkpath(dir))
         return false;
     const speech::OpenJTalkLibEngine::Files shipped = shippedFiles();
-    for (const QString &name : QDir(shipped.dictionary).entryList(QDir::Files)) {
-        if (!QFile::copy(shipped.dictionary + u'/' + name, dir + u"/open_jtalk_dic/"_s + name))
+    for (const QString &name : { u"char.bin"_s, u"matrix.bin"_s, u"sys.dic"_s, u"unk.dic"_s }) {
+        if (!QFile::copy(shipped.dictionary + u'/' + name, dir + u'/' + name))
             return false;
     }
     return QFile::copy(shipped.voice, dir + u"/voice.htsvoice"_s);
@@ -212,7 +212,7 @@ void TestSpeechWin::foldersTheCodePageCannotSpell()
     QVERIFY(temp.isValid());
     const QString dir = temp.path() + u'/' + folder;
     QVERIFY(copyVoice(dir));
-    speech::OpenJTalkLibEngine engine({ dir + u"/open_jtalk_dic"_s, dir + u"/voice.htsvoice"_s });
+    speech::OpenJTalkLibEngine engine({ dir, dir + u"/voice.htsvoice"_s });
     const speech::Pcm spoken = engine.synthesize(u"どの学年の単語テストをしますか？"_s);
     const speech::Pcm expected = reference(u"prompt"_s);
     QCOMPARE(spoken.samples.size(), expected.samples.size());
