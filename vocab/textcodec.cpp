@@ -168,26 +168,6 @@ QString withoutLoneSurrogates(const QString &text)
     return out;
 }
 
-// Each character as the code page gives it back, "?" where its bytes would not be read.
-QString codePageByCharacter(const QString &text)
-{
-    const QByteArray name = codePageName();
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n
-            = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
-                                                                                               : 1;
-        const QString character = text.sliced(i, n);
-        i += n;
-        QStringDecoder decoder(name.constData(), Flag::Stateless);
-        const QByteArray bytes = encodeCodePage(character);
-        const QString back = decoder.decode(bytes);
-        out += decoder.hasError() || bytes.contains('\0') ? QStringLiteral("?") : back;
-    }
-    return out;
-}
-
 bool hasOnlyCrLf(const QString &text)
 {
     const qsizetype n = text.size();
@@ -289,11 +269,9 @@ QString storableText(const QString &text, FileEncoding encoding)
     case FileEncoding::CodePage:
         break;
     }
-    try {
-        return decodeCodePage(encodeCodePage(clean), QString());
-    } catch (const FileError &) {
-        return codePageByCharacter(clean);
-    }
+    // What the encoder writes always reads back (each character it has no code for is
+    // written as "?"), so the decoder reports nothing here.
+    return decodeWithCodePage(codePageName(), encodeCodePage(clean)).text;
 }
 
 ListText readListText(const QString &path)
