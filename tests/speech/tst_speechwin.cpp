@@ -4,6 +4,7 @@
 // default source, the silent sink's monitor).
 #include "fliteengine.h"
 #include "localspeaker.h"
+#include "makespeaker.h"
 #include "openjtalklibengine.h"
 #include "speaker.h"
 #include "winmmsink.h"
@@ -157,6 +158,7 @@ private slots:
     void soundIsHeard();
     void cancelStopsTheSound();
     void promptIsHeard();
+    void namedEngineIsMissing();
 };
 
 void TestSpeechWin::matchesDebiansPrograms_data()
@@ -327,6 +329,23 @@ void TestSpeechWin::promptIsHeard()
     // The prompt is about 2 s of voice, "Good" a quarter of a second; speech has quiet
     // moments between its sounds.
     QVERIFY2(heard >= 1200 && heard <= 3500, qPrintable(QString::number(heard)));
+}
+
+void TestSpeechWin::namedEngineIsMissing()
+{
+    // This build has only its own voices: another engine asked for by name says so at
+    // each text, naming it.
+    qputenv("VOKARU_SPEECH", "speechd");
+    const std::unique_ptr<speech::Speaker> speaker = speech::makeSpeaker();
+    qunsetenv("VOKARU_SPEECH");
+    for (int i = 0; i < 2; ++i) {
+        try {
+            speaker->SpeakToMe(u"hello"_s);
+            QFAIL("spoke through a missing engine");
+        } catch (const speech::SpeechError &error) {
+            QCOMPARE(error.message(), u"音声エンジン speechd はこの版にはありません"_s);
+        }
+    }
 }
 
 QTEST_MAIN(TestSpeechWin)
