@@ -3,7 +3,7 @@
 # Wine, Debian's Qt host tools, Open JTalk's dictionary and Debian's open_jtalk and flite
 # (the tests compare the Windows voices with them), PulseAudio for a silent sound server,
 # and the sources of qt6-base and the voices' engines (a deb-src line for bookworm main is
-# added beside the existing apt source).
+# added beside the existing apt source), and the Japanese voice (fetch-voice.sh).
 set -euo pipefail
 src_list=/etc/apt/sources.list.d/vokaru-deb-src.sources
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src ' /etc/apt/sources.list; then
@@ -34,3 +34,4 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then
     grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
     locale-gen
 fi
+bash "$(dirname "$0")/../fetch-voice.sh"
