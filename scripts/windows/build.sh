@@ -6,6 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root="$PWD"
+# Everything the Windows build needs, on its own on a fresh machine (the Linux set-up is
+# not needed first).
+bash scripts/windows/deps.sh
 qt="$(bash scripts/windows/build-qt.sh | tail -n1)"
 voices="$(bash scripts/windows/build-voices.sh | tail -n1)"
 jobs="${JOBS:-2}"
@@ -13,7 +16,7 @@ jobs="${JOBS:-2}"
 install -D -m 644 /usr/share/qt6/translations/qtbase_ja.qm "$qt/translations/qtbase_ja.qm"
 
 cmake -S . -B build-windows/host -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVOKARU_BUILD_TESTS=OFF -DVOKARU_BUILD_BENCH=OFF >/dev/null
+    -DVOKARU_HOST_TOOLS_ONLY=ON >/dev/null
 cmake --build build-windows/host --target listgen --parallel "$jobs"
 
 cmake -S . -B build-windows/x64 -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -16,8 +16,8 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
     apt-get update
 fi
-pkgs=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build dpkg-dev
-    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine64 wine xvfb xauth zip
+pkgs=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++ cmake ninja-build dpkg-dev
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine64 wine xvfb xauth python3
     locales fonts-noto-cjk make open-jtalk open-jtalk-mecab-naist-jdic flite
     pulseaudio pulseaudio-utils)
 missing=()

@@ -60,5 +60,6 @@ for notice in "$voices"/notices/*.COPYING; do
     cp "$notice" "$stage/licences/$(basename "$notice" .COPYING).txt"
 done
 
-(cd dist && zip -qr -9 Vokaru-windows-x64.zip Vokaru)
+# Every Japanese name (the lists) marked as UTF-8, or Windows unpacks it in its OEM code page.
+python3 scripts/windows/zipfolder.py make dist/Vokaru-windows-x64.zip "$stage"
 echo "dist/Vokaru-windows-x64.zip: $(du -h dist/Vokaru-windows-x64.zip | cut -f1)"

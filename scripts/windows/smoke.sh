@@ -58,8 +58,18 @@ stretches() {
 # The prompt as Debian's Open JTalk says it lasts 2.04 s.
 wholePrompt() { awk -v s="$1" 'BEGIN { exit !(s >= 1.9 && s <= 2.3) }'; }
 
-(cd "$work" && unzip -q "$root/dist/Vokaru-windows-x64.zip")
+# Unpacked by the zip format's rule on names, as Windows' Extract All and 7-Zip do: a name
+# not marked as UTF-8 would come out garbled (it fails here).
+python3 scripts/windows/zipfolder.py extract dist/Vokaru-windows-x64.zip "$work" \
+    || fail "the zip does not unpack under its names on Windows"
 folder="$work/Vokaru"
+for name in 中学1年 中学2年 中学3年 高校1年 高校2年 高校3年 特別1 特別2; do
+    [[ -f "$folder/$name.dat" ]] || fail "$name.dat is not in the unpacked zip under its name"
+done
+if [[ -d dist/Vokaru ]]; then
+    diff <(cd dist/Vokaru && find . | sort) <(cd "$folder" && find . | sort) \
+        || fail "the unpacked zip's names differ from the packaged folder's"
+fi
 list="$folder/中学1年.dat"
 before="$(md5sum <"$list")"
 lines="$(wc -l <"$list")"
