@@ -8,12 +8,9 @@ bash scripts/deps.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
     -DVOKARU_SANITIZE=ON -DVOKARU_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
-if ! pactl info >/dev/null 2>&1; then
-    pulseaudio -D --exit-idle-time=-1 -n \
-        --load="module-null-sink sink_name=null" \
-        --load=module-native-protocol-unix >/dev/null 2>&1 || true
-    for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+source scripts/silent-sound.sh
+start_silent_sound
+trap stop_silent_sound EXIT
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd build-asan
