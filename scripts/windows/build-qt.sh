@@ -26,23 +26,30 @@ fi
 bash "$here/deps.sh"
 
 work="$cache/work-$qt_version-$key"
-rm -rf "$work" "$prefix"
-mkdir -p "$work"
-cd "$work"
-apt-get source --only-source qt6-base >apt-source.log 2>&1 \
-    || { cat apt-source.log; exit 1; }
-src="$(find . -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)"
-[[ -n "$src" ]] || { echo "build-qt.sh: no qt6-base $qt_version source unpacked in $work" >&2; exit 1; }
-plugin="$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
-sed -i "$fix_plugin" "$plugin"
-grep -q 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$plugin" \
-    || { echo "build-qt.sh: could not apply the plugin fix to $plugin" >&2; exit 1; }
-mkdir build
-cd build
-"../$src/configure" -prefix "$prefix" "${flags[@]}" \
-    -qt-host-path /usr -- \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_TOOLCHAIN_FILE="$here/mingw-toolchain.cmake"
+# A build cut off (a session or CI run stopped) goes on where it stopped: its configure
+# step finished with these flags, and Ninja redoes what was cut in half.
+if [[ -f "$work/.configured" ]]; then
+    cd "$work/build"
+else
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work"
+    cd "$work"
+    apt-get source --only-source qt6-base >apt-source.log 2>&1 \
+        || { cat apt-source.log; exit 1; }
+    src="$(find . -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)"
+    [[ -n "$src" ]] || { echo "build-qt.sh: no qt6-base $qt_version source unpacked in $work" >&2; exit 1; }
+    plugin="$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
+    sed -i "$fix_plugin" "$plugin"
+    grep -q 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$plugin" \
+        || { echo "build-qt.sh: could not apply the plugin fix to $plugin" >&2; exit 1; }
+    mkdir build
+    cd build
+    "../$src/configure" -prefix "$prefix" "${flags[@]}" \
+        -qt-host-path /usr -- \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_TOOLCHAIN_FILE="$here/mingw-toolchain.cmake"
+    touch "$work/.configured"
+fi
 cmake --build . --parallel "${JOBS:-2}"
 cmake --install .
 touch "$prefix/.complete"
