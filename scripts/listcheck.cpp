@@ -151,8 +151,8 @@ QStringList englishWords(const QString &english)
 QString shownEnglish(const Row &row)
 {
     for (const QString &word : englishWords(row.english)) {
-        const QRegularExpression whole(QStringLiteral("(?<![A-Za-z])%1(?![A-Za-z])")
-                                           .arg(QRegularExpression::escape(word)),
+        const QRegularExpression whole(
+            QStringLiteral("(?<![A-Za-z])%1(?![A-Za-z])").arg(QRegularExpression::escape(word)),
             QRegularExpression::CaseInsensitiveOption);
         if (whole.match(row.japanese).hasMatch())
             return word;
@@ -273,7 +273,8 @@ QList<Finding> check(const QList<WordList> &lists)
             QString why;
             splitRow(list.lines[kept->first - 1], &row, &why);
             findings.append({ l, kept->first,
-                QStringLiteral("%1 does not lead with its first sense %2 in year list %3 on line %4")
+                QStringLiteral(
+                    "%1 does not lead with its first sense %2 in year list %3 on line %4")
                     .arg(quoted(kept.key()),
                         quoted(leadingSense(yearSenses, senses(row.japanese).value(0))),
                         lists[year.list].name)

@@ -132,7 +132,8 @@ void TestListCheck::check_data()
         << QStringList { "1:1:first sense \"引き裂く\"" };
     QTest::newRow("one row of two verbs with the same form leads with the first sense")
         << QList<WordList> { otherList("特2",
-                                 { "lie - lied - lied,うそをつく,0", "lie - lay - lain,横たわる,0" }),
+                                 { "lie - lied - lied,うそをつく,0",
+                                     "lie - lay - lain,横たわる,0" }),
                lie }
         << QStringList {};
 
@@ -143,7 +144,8 @@ void TestListCheck::check_data()
                 "am,（主語が I のとき）～である,0", "a,（a few で）いくつか,0" }),
         otherList("特2", { "deal - dealt - dealt,（dealt with ～）～に対処した,0" }),
         otherList("特1",
-            { "at a time,（one at a time などで）一度に,0", "prohibit,（＿ A from ～ing）禁止する,0",
+            { "at a time,（one at a time などで）一度に,0",
+                "prohibit,（＿ A from ～ing）禁止する,0",
                 "be used to ~ing,（～ing の形で）慣れている,0",
                 "use,（used to ～ で）以前は～したものだ,0", "regard A as B,AをBとみなす,0" })
     } << QStringList { "0:1:\"excuse\"", "1:1:\"dealt\"", "2:1:\"at\"" };
