@@ -360,48 +360,58 @@ QString joined(const QList<SpokenRun> &runs)
     return parts.join(u"、");
 }
 
-// The runs with the Japanese run's pauses moved to where the reading pauses: Open JTalk's
+// The runs with the Japanese runs' pauses moved to where the reading pauses: Open JTalk's
 // pause marks (brackets, spaces, 、) left out where the reading goes on, "、" put between
-// words where it pauses. Empty when that cannot be done: more than one Japanese run, a
-// pause inside a word, or a text Open JTalk then says otherwise.
+// words where it pauses. Where the words as written are then said otherwise, the words
+// beside a mark left out go in hiragana ("２，３の" is said ニ、サンノ, "にさんの" ニサンノ).
+// Empty when neither is said as the reading with its pauses (a pause inside a word).
 QList<SpokenRun> withReadingPauses(const QList<SpokenRun> &runs, const QString &reading)
 {
-    const QString readingJapanese = japaneseOf(speech::splitRuns(reading));
-    const QList<qsizetype> wanted = readingPauses(readingJapanese);
-    QList<SpokenRun> result = runs;
-    qsizetype japaneseRuns = 0;
-    for (SpokenRun &run : result) {
-        if (run.voice != Voice::Japanese)
-            continue;
-        if (++japaneseRuns > 1)
-            return {};
-        const QList<Morpheme> words = analyse(run.text);
-        if (pausesOf(words) == wanted)
-            return runs;
-        QString text;
+    const QList<qsizetype> wanted = readingPauses(japaneseOf(speech::splitRuns(reading)));
+    for (const bool kanaBesideMark : { false, true }) {
+        QList<SpokenRun> result = runs;
+        // What the Japanese runs before say: the runs are spoken apart, as if paused.
         QString said;
-        bool paused = true;
-        for (const Morpheme &m : words) {
-            const qsizetype h = heard(said).size();
-            const bool pauseHere = wanted.contains(h);
-            if (isPause(m)) {
-                if (pauseHere && !paused) {
-                    text += u'、';
-                    paused = true;
-                }
+        for (SpokenRun &run : result) {
+            if (run.voice != Voice::Japanese)
                 continue;
+            const QList<Morpheme> words = analyse(run.text);
+            QString text;
+            bool paused = true;
+            bool markLeftOut = false;
+            for (qsizetype w = 0; w < words.size(); ++w) {
+                const Morpheme &m = words[w];
+                const bool pauseHere = wanted.contains(heard(said).size());
+                if (isPause(m)) {
+                    if (pauseHere && !paused) {
+                        text += u'、';
+                        paused = true;
+                    } else if (!paused) {
+                        markLeftOut = true;
+                    }
+                    continue;
+                }
+                if (pauseHere && !paused)
+                    text += u'、';
+                const bool markAfter = w + 1 < words.size() && isPause(words[w + 1])
+                    && !wanted.contains(heard(said + m.pronunciation).size());
+                text += kanaBesideMark && (markLeftOut || markAfter)
+                    ? speech::toHiragana(m.pronunciation)
+                    : m.surface;
+                said += m.pronunciation;
+                paused = false;
+                markLeftOut = false;
             }
-            if (pauseHere && !paused)
-                text += u'、';
-            text += m.surface;
-            said += m.pronunciation;
-            paused = false;
+            run.text = text;
         }
-        run.text = text;
+        // A run of marks alone (a blank "＿") says nothing.
+        result.removeIf([](const SpokenRun &run) { return run.text.isEmpty(); });
+        if (result == runs)
+            return runs;
+        if (saysReading(result, reading) && pausesOf(analyse(japaneseOf(result))) == wanted)
+            return result;
     }
-    if (!saysReading(result, reading) || pausesOf(analyse(japaneseOf(result))) != wanted)
-        return {};
-    return result;
+    return {};
 }
 
 // Runs work over the items on two threads.
