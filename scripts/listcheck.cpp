@@ -1,6 +1,7 @@
 #include "listcheck.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -75,15 +76,38 @@ QString taughtWord(const QString &english)
 // teaches that word: its senses must be among the word's senses there, in the same order.
 // A row sharing no sense is another word or part of speech ("wind - wound - wound" beside
 // "wind,風"), which the year list does not bind.
+// Whether a sense reads as a verb: its dictionary form ends in a kana of the u row.
+bool isVerbSense(const QString &sense)
+{
+    static const QString uRow = QStringLiteral("うくすつぬふむゆるぐずづぶぷ");
+    return !sense.isEmpty() && uRow.contains(sense.back());
+}
+
+// The sense a row leading with sense must lead with: the meaning's first sense or, for a verb
+// ("deal - dealt - dealt" beside "deal,取引、…に対処する"), its first verb sense.
+QString leadingSense(const QStringList &meaning, const QString &sense)
+{
+    if (isVerbSense(sense)) {
+        for (const QString &candidate : meaning) {
+            if (isVerbSense(candidate))
+                return candidate;
+        }
+    }
+    return meaning.value(0);
+}
+
+// Returns whether the row shares a sense with the year-list meaning of its word, and sets
+// *first to whether its first sense is that meaning's first sense.
 template<typename Report>
-void checkAgainstYear(const Row &row, const QHash<QString, YearMeaning> &yearMeanings,
-    const QList<WordList> &lists, const Report &report)
+bool checkAgainstYear(const Row &row, const QHash<QString, YearMeaning> &yearMeanings,
+    const QList<WordList> &lists, const Report &report, bool *first)
 {
     const auto at = yearMeanings.constFind(taughtWord(row.english));
     if (at == yearMeanings.cend())
-        return;
+        return false;
     const QStringList yearSenses = senses(at->japanese);
     const QStringList own = senses(row.japanese);
+    *first = !own.isEmpty() && own.first() == leadingSense(yearSenses, own.first());
     QList<qsizetype> shared;
     QStringList foreign;
     for (const QString &sense : own) {
@@ -94,7 +118,7 @@ void checkAgainstYear(const Row &row, const QHash<QString, YearMeaning> &yearMea
             shared.append(index);
     }
     if (shared.isEmpty())
-        return;
+        return false;
     const QString where = QStringLiteral("%1 in year list %2 on line %3")
                               .arg(quoted(at->japanese), lists[at->list].name)
                               .arg(at->line);
@@ -104,6 +128,36 @@ void checkAgainstYear(const Row &row, const QHash<QString, YearMeaning> &yearMea
     if (!std::is_sorted(shared.cbegin(), shared.cend()))
         report(QStringLiteral("the senses of %1 come in another order than in %2")
                    .arg(quoted(row.japanese), where));
+    return true;
+}
+
+// The English words a row's Japanese must not show: the words of its English (a phrase's
+// every word, a verb's every form), without one-letter words and the "ing" of "~ing".
+QStringList englishWords(const QString &english)
+{
+    static const QRegularExpression placeholderIng(QStringLiteral("[~～]ing\\b"));
+    static const QRegularExpression nonLetters(QStringLiteral("[^A-Za-z]+"));
+    QStringList words;
+    for (const QString &word :
+        QString(english).remove(placeholderIng).split(nonLetters, Qt::SkipEmptyParts)) {
+        if (word.size() > 1 && !words.contains(word, Qt::CaseInsensitive))
+            words.append(word);
+    }
+    return words;
+}
+
+// The first of the English words of a row that its Japanese shows (the question would show
+// its own answer), or an empty text.
+QString shownEnglish(const Row &row)
+{
+    for (const QString &word : englishWords(row.english)) {
+        const QRegularExpression whole(
+            QStringLiteral("(?<![A-Za-z])%1(?![A-Za-z])").arg(QRegularExpression::escape(word)),
+            QRegularExpression::CaseInsensitiveOption);
+        if (whole.match(row.japanese).hasMatch())
+            return word;
+    }
+    return {};
 }
 
 } // namespace
@@ -144,6 +198,9 @@ QList<Finding> check(const QList<WordList> &lists)
         QHash<QString, int> japanese;
         // Sense -> the line and Japanese text it first stands in.
         QHash<QString, std::pair<int, QString>> sensesSeen;
+        // A year-list word taught again here: the line of its first row, and whether a row
+        // of it leads with the year list's first sense.
+        QHash<QString, std::pair<int, bool>> firstSenseKept;
 
         for (qsizetype i = 0; i < list.lines.size(); ++i) {
             const int line = int(i) + 1;
@@ -191,10 +248,42 @@ QList<Finding> check(const QList<WordList> &lists)
                                .arg(quoted(row.english), lists[at->first].name)
                                .arg(at->second));
             } else {
-                checkAgainstYear(row, yearMeanings, lists, report);
+                bool first = false;
+                if (checkAgainstYear(row, yearMeanings, lists, report, &first)) {
+                    auto &kept = firstSenseKept[taughtWord(row.english)];
+                    if (kept.first == 0)
+                        kept.first = line;
+                    kept.second = kept.second || first;
+                }
             }
+
+            if (const QString word = shownEnglish(row); !word.isEmpty())
+                report(QStringLiteral("the Japanese %1 shows the English word %2 it asks for")
+                           .arg(quoted(row.japanese), quoted(word)));
+        }
+
+        // A word with several rows here (the two verbs "lie") may lead with its other senses in
+        // all but one of them.
+        for (auto kept = firstSenseKept.cbegin(); kept != firstSenseKept.cend(); ++kept) {
+            if (kept->second)
+                continue;
+            const YearMeaning &year = yearMeanings[kept.key()];
+            const QStringList yearSenses = senses(year.japanese);
+            Row row;
+            QString why;
+            splitRow(list.lines[kept->first - 1], &row, &why);
+            findings.append({ l, kept->first,
+                QStringLiteral(
+                    "%1 does not lead with its first sense %2 in year list %3 on line %4")
+                    .arg(quoted(kept.key()),
+                        quoted(leadingSense(yearSenses, senses(row.japanese).value(0))),
+                        lists[year.list].name)
+                    .arg(year.line) });
         }
     }
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
+        return std::pair(a.list, a.line) < std::pair(b.list, b.line);
+    });
     return findings;
 }
 

@@ -38,7 +38,13 @@ QStringList senses(const QString &japanese);
 //  - no English text stands in two year lists;
 //  - a row of another list whose English is a year-list word or its forms ("lie - lay - lain")
 //    and that shares a sense with the word's meaning there has no sense that meaning lacks,
-//    and keeps the shared senses in their order there.
+//    and keeps the shared senses in their order there;
+//  - a year-list word taught again in another list leads with its first sense from the year
+//    list in one of its rows there ("lay - laid - laid" leads with lay's first sense); a row
+//    leading with a verb (a sense ending in a kana of the u row) leads with the first verb
+//    sense ("tear - tore - torn" beside "tear,涙、引き裂く");
+//  - no Japanese text shows a word of its own English (case ignored; one-letter words and
+//    the "ing" of "~ing" aside): a blank "＿" stands for it ("（＿ me. で）すみません").
 QList<Finding> check(const QList<WordList> &lists);
 
 // The lines of a list file as the program reads them: an opening BOM dropped, ended by LF,

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace readingcheck {
 
 namespace {
@@ -60,6 +62,41 @@ QString readingError(const QString &reading)
     return {};
 }
 
+QString loneParticle(const QString &text, const QString &reading)
+{
+    // Each particle with the words that are read as it.
+    static const QList<std::pair<QString, QString>> particles {
+        { QStringLiteral("ノ"), QStringLiteral("野之") },
+        { QStringLiteral("ワ"), QStringLiteral("和輪") },
+        { QStringLiteral("ガ"), QStringLiteral("蛾") },
+        { QStringLiteral("オ"), QStringLiteral("尾緒") },
+        { QStringLiteral("ニ"), QStringLiteral("二2２荷") },
+        { QStringLiteral("デ"), QStringLiteral("出") },
+        { QStringLiteral("ト"), QStringLiteral("戸都") },
+        { QStringLiteral("モ"), QStringLiteral("藻") },
+        { QStringLiteral("エ"), QStringLiteral("絵柄江") },
+        { QStringLiteral("ヤ"), QStringLiteral("矢屋") },
+        { QStringLiteral("カ"), QStringLiteral("課蚊科可") },
+        { QStringLiteral("カラ"), QStringLiteral("殻空") },
+        { QStringLiteral("マデ"), QString() },
+        { QStringLiteral("ヨリ"), QString() },
+        { QStringLiteral("ナド"), QString() },
+    };
+    const QStringList stretches = reading.split(u'、');
+    for (qsizetype i = 1; i < stretches.size(); ++i) {
+        const QString stretch = stretches[i].trimmed();
+        for (const auto &[particle, words] : particles) {
+            if (stretch != particle)
+                continue;
+            const bool word = std::any_of(
+                words.cbegin(), words.cend(), [&](QChar c) { return text.contains(c); });
+            if (!word)
+                return particle;
+        }
+    }
+    return {};
+}
+
 QList<Finding> check(const QStringList &tableLines, const QStringList &texts)
 {
     QList<Finding> findings;
@@ -86,6 +123,10 @@ QList<Finding> check(const QStringList &tableLines, const QStringList &texts)
         tabled.insert(fields[0]);
         if (const QString error = readingError(fields[1]); !error.isEmpty())
             findings.append({ line, QStringLiteral("\"%1\": %2").arg(fields[0], error) });
+        else if (const QString particle = loneParticle(fields[0], fields[1]); !particle.isEmpty())
+            findings.append({ line,
+                QStringLiteral("\"%1\": a pause leaves the particle \"%2\" alone in \"%3\"")
+                    .arg(fields[0], particle, fields[1]) });
         if (fields.size() == 3 && fields[2].trimmed().isEmpty())
             findings.append(
                 { line, QStringLiteral("\"%1\": the engine text is empty").arg(fields[0]) });

@@ -24,13 +24,20 @@ struct Finding
 // no hiragana, no digits, no other symbols.
 QString readingError(const QString &reading);
 
+// The particle a pause of reading leaves alone ("ナナツ、ノ" for 7つ（の）, "アナタ、タチ、ワ"),
+// or empty: a stretch between pauses, after the first, that is only a particle (ノ, ワ, ガ,
+// オ, ニ, デ, ト, モ, エ, ヤ, カ, カラ, マデ, ヨリ, ナド). A word of text read so is no
+// particle (絵 エ, 和 ワ, 課 カ, 尾 オ, 2 ニ …).
+QString loneParticle(const QString &text, const QString &reading);
+
 // Every broken rule of the table (its lines, as read from the file) against the texts
 // that must have a reading, in line order, then the texts without one in their order:
 //  - a line other than a "#" comment or a blank one is "TEXT<TAB>READING" or
 //    "TEXT<TAB>READING<TAB>ENGINE TEXT", with a text, a reading and, when there, an
 //    engine text that are not empty;
 //  - no text has two lines;
-//  - every reading keeps the format (readingError);
+//  - every reading keeps the format (readingError) and leaves no particle alone after a
+//    pause (loneParticle);
 //  - every text of texts has a line.
 QList<Finding> check(const QStringList &tableLines, const QStringList &texts);
 

@@ -12,6 +12,11 @@
 // Japanese text of the lists, and lists the texts whose pronunciation differs from
 // the table's reading (or that have no reading), with a count.
 //
+// readingcompare --voice <file.htsvoice> --pauses <readings.tsv>
+// Lists the lines whose reading pauses ("、") elsewhere than Open JTalk does with the text
+// it is given for them (pauses at marks: 、, brackets, spaces), with a count. --choose
+// moves the pauses of the text it chooses to the reading's where it can.
+//
 // readingcompare --runs
 // Prints, for each line of standard input, the runs the program speaks for it, one
 // line each: "en<TAB>text" or "ja<TAB>text" (for a dictionary engine), then a blank line.
@@ -49,6 +54,8 @@ struct Morpheme
     QString pronunciation;
 };
 
+QList<Morpheme> parseTrace(const QString &path);
+
 // Open JTalk's analysis of text, one sentence: its words and their pronunciations.
 QList<Morpheme> analyse(const QString &text)
 {
@@ -64,7 +71,13 @@ QList<Morpheme> analyse(const QString &text)
         { u"-x"_s, dictionary, u"-m"_s, voicePath, u"-ow"_s, u"/dev/null"_s, u"-ot"_s,
             dir.filePath(u"trace.txt"_s), in.fileName() });
     process.waitForFinished(60'000);
-    QFile trace(dir.filePath(u"trace.txt"_s));
+    return parseTrace(dir.filePath(u"trace.txt"_s));
+}
+
+// The words of Open JTalk's analysis in a trace file.
+QList<Morpheme> parseTrace(const QString &path)
+{
+    QFile trace(path);
     if (!trace.open(QIODevice::ReadOnly))
         return {};
     QList<Morpheme> words;
@@ -140,6 +153,68 @@ QString heard(const QString &text, QList<qsizetype> *origin = nullptr)
             origin->append(i);
     }
     return result;
+}
+
+// Whether Open JTalk pauses at a word: a mark it reads as a pause (、 。 ？ ！ brackets,
+// spaces).
+bool isPause(const Morpheme &m)
+{
+    return heard(m.pronunciation).isEmpty()
+        && (m.pronunciation.contains(u'、') || m.pronunciation.contains(u'？')
+            || m.pronunciation.contains(u'！'));
+}
+
+// Where the words pause: the number of sounds heard before each pause, without pauses at
+// the start or the end.
+QList<qsizetype> pausesOf(const QList<Morpheme> &words)
+{
+    QString said;
+    QList<qsizetype> at;
+    for (const Morpheme &m : words) {
+        if (isPause(m)) {
+            const qsizetype h = heard(said).size();
+            if (h > 0 && (at.isEmpty() || at.back() != h))
+                at.append(h);
+        } else {
+            said += m.pronunciation;
+        }
+    }
+    const qsizetype total = heard(said).size();
+    while (!at.isEmpty() && at.back() >= total)
+        at.removeLast();
+    return at;
+}
+
+// Where a reading's Japanese pauses, counted as pausesOf counts: its runs are joined by
+// pauses, as they are spoken apart.
+QList<qsizetype> readingPauses(const QString &readingJapanese)
+{
+    QList<qsizetype> at;
+    QString said;
+    for (const QChar c : readingJapanese) {
+        if (c == u'、') {
+            const qsizetype h = heard(said).size();
+            if (h > 0 && (at.isEmpty() || at.back() != h))
+                at.append(h);
+        } else {
+            said += c;
+        }
+    }
+    const qsizetype total = heard(said).size();
+    while (!at.isEmpty() && at.back() >= total)
+        at.removeLast();
+    return at;
+}
+
+// The Japanese runs of a text, one after another with a pause between them.
+QString japaneseOf(const QList<SpokenRun> &runs)
+{
+    QStringList parts;
+    for (const SpokenRun &run : runs) {
+        if (run.voice == Voice::Japanese)
+            parts << run.text;
+    }
+    return parts.join(u"、");
 }
 
 // The Japanese part of a table reading, as heard.
@@ -285,6 +360,60 @@ QString joined(const QList<SpokenRun> &runs)
     return parts.join(u"、");
 }
 
+// The runs with the Japanese runs' pauses moved to where the reading pauses: Open JTalk's
+// pause marks (brackets, spaces, 、) left out where the reading goes on, "、" put between
+// words where it pauses. Where the words as written are then said otherwise, the words
+// beside a mark left out go in hiragana ("２，３の" is said ニ、サンノ, "にさんの" ニサンノ).
+// Empty when neither is said as the reading with its pauses (a pause inside a word).
+QList<SpokenRun> withReadingPauses(const QList<SpokenRun> &runs, const QString &reading)
+{
+    const QList<qsizetype> wanted = readingPauses(japaneseOf(speech::splitRuns(reading)));
+    for (const bool kanaBesideMark : { false, true }) {
+        QList<SpokenRun> result = runs;
+        // What the Japanese runs before say: the runs are spoken apart, as if paused.
+        QString said;
+        for (SpokenRun &run : result) {
+            if (run.voice != Voice::Japanese)
+                continue;
+            const QList<Morpheme> words = analyse(run.text);
+            QString text;
+            bool paused = true;
+            bool markLeftOut = false;
+            for (qsizetype w = 0; w < words.size(); ++w) {
+                const Morpheme &m = words[w];
+                const bool pauseHere = wanted.contains(heard(said).size());
+                if (isPause(m)) {
+                    if (pauseHere && !paused) {
+                        text += u'、';
+                        paused = true;
+                    } else if (!paused) {
+                        markLeftOut = true;
+                    }
+                    continue;
+                }
+                if (pauseHere && !paused)
+                    text += u'、';
+                const bool markAfter = w + 1 < words.size() && isPause(words[w + 1])
+                    && !wanted.contains(heard(said + m.pronunciation).size());
+                text += kanaBesideMark && (markLeftOut || markAfter)
+                    ? speech::toHiragana(m.pronunciation)
+                    : m.surface;
+                said += m.pronunciation;
+                paused = false;
+                markLeftOut = false;
+            }
+            run.text = text;
+        }
+        // A run of marks alone (a blank "＿") says nothing.
+        result.removeIf([](const SpokenRun &run) { return run.text.isEmpty(); });
+        if (result == runs)
+            return runs;
+        if (saysReading(result, reading) && pausesOf(analyse(japaneseOf(result))) == wanted)
+            return result;
+    }
+    return {};
+}
+
 // Runs work over the items on two threads.
 template<typename Work> void forEach(qsizetype count, Work work)
 {
@@ -352,6 +481,11 @@ int choose(const QString &tablePath)
                 }
             }
         }
+        if (!chosen.isEmpty()) {
+            const QList<SpokenRun> paused = withReadingPauses(speech::splitRuns(chosen), reading);
+            if (!paused.isEmpty())
+                chosen = joined(paused);
+        }
         // Without a chosen text the reading goes in hiragana; where even that is heard
         // otherwise, the katakana reading may still be.
         if (chosen.isEmpty()
@@ -389,6 +523,100 @@ int choose(const QString &tablePath)
     std::printf("as written: %d, misread words replaced: %d, reading in katakana: %d, reading in "
                 "hiragana: %d\n",
         asWritten.load(), wordsReplaced.load(), asKatakana.load(), left);
+    return 0;
+}
+
+// Open JTalk's analysis of many texts, each one sentence, in few runs of the program: the
+// texts are joined by a mark it reads as a pause and that no text holds, a line at a time.
+QList<QList<Morpheme>> analyseAll(const QStringList &texts)
+{
+    const QString separator = u"〓"_s;
+    QList<QList<Morpheme>> result(texts.size());
+    QList<std::pair<qsizetype, qsizetype>> batches;
+    for (qsizetype i = 0; i < texts.size();) {
+        qsizetype end = i;
+        qsizetype bytes = 0;
+        // Open JTalk reads one line of at most 1023 bytes.
+        while (end < texts.size() && (end == i || bytes + texts[end].toUtf8().size() < 900)) {
+            bytes += texts[end].toUtf8().size() + 3;
+            ++end;
+        }
+        batches.append({ i, end });
+        i = end;
+    }
+    forEach(batches.size(), [&](qsizetype b) {
+        const auto [begin, end] = batches[b];
+        const QList<Morpheme> words = analyse(texts.mid(begin, end - begin).join(separator));
+        QList<QList<Morpheme>> parts(1);
+        for (const Morpheme &m : words) {
+            if (m.surface == separator)
+                parts.append(QList<Morpheme>());
+            else
+                parts.back().append(m);
+        }
+        if (parts.size() == end - begin) {
+            for (qsizetype k = begin; k < end; ++k)
+                result[k] = parts[k - begin];
+        } else {
+            for (qsizetype k = begin; k < end; ++k)
+                result[k] = analyse(texts[k]);
+        }
+    });
+    return result;
+}
+
+// Lists the lines of the table whose reading pauses elsewhere than Open JTalk does with the
+// text it is given (the third column, else the text as the program would send it).
+int comparePauses(const QString &tablePath)
+{
+    struct Line
+    {
+        QString text;
+        QString reading;
+        QString japanese;
+    };
+    QList<Line> lines;
+    for (const QString &line : readLines(tablePath)) {
+        const QStringList fields = line.split(u'\t');
+        if (line.startsWith(u'#') || fields.size() < 2)
+            continue;
+        const QString engine
+            = fields.size() > 2 ? fields[2] : speech::japaneseEngineText(fields[0]);
+        const QString japanese = japaneseOf(speech::splitRuns(engine));
+        if (!japanese.isEmpty())
+            lines.append({ fields[0], fields[1], japanese });
+    }
+    QStringList texts;
+    for (const Line &line : lines)
+        texts << line.japanese;
+    const QList<QList<Morpheme>> analyses = analyseAll(texts);
+    int differing = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString readingJapanese = japaneseOf(speech::splitRuns(lines[i].reading));
+        const QString target = heard(readingJapanese);
+        QString said;
+        for (const Morpheme &m : analyses[i])
+            said += m.pronunciation;
+        // Open JTalk's pauses, moved onto the reading's sounds.
+        const QList<qsizetype> at = align(heard(said), target);
+        QList<qsizetype> engine;
+        for (const qsizetype h : pausesOf(analyses[i])) {
+            const qsizetype mapped = h < at.size() ? at[h] : target.size();
+            if (engine.isEmpty() || engine.back() != mapped)
+                engine.append(mapped);
+        }
+        const QList<qsizetype> wanted = readingPauses(readingJapanese);
+        if (engine == wanted)
+            continue;
+        QString shown = target;
+        for (qsizetype k = engine.size() - 1; k >= 0; --k)
+            shown.insert(engine[k], u'、');
+        std::printf("pauses differ: %s\treading %s\tOpen JTalk %s\n", qPrintable(lines[i].text),
+            qPrintable(readingJapanese), qPrintable(shown));
+        ++differing;
+    }
+    std::printf(
+        "lines: %lld, pauses differ: %d\n", static_cast<long long>(lines.size()), differing);
     return 0;
 }
 
@@ -460,12 +688,15 @@ int main(int argc, char *argv[])
         voicePath = args[2];
         if (args[3] == u"--choose" && args.size() == 5)
             return choose(args[4]);
+        if (args[3] == u"--pauses" && args.size() == 5)
+            return comparePauses(args[4]);
         if (args[3] == u"--measure")
             return measure(args[4], args.mid(5));
     }
     std::fprintf(stderr,
         "usage: readingcompare --voice <file.htsvoice> --choose <readings.tsv>\n"
         "       readingcompare --voice <file.htsvoice> --measure <readings.tsv> <list.txt>...\n"
+        "       readingcompare --voice <file.htsvoice> --pauses <readings.tsv>\n"
         "       readingcompare --runs\n");
     return 1;
 }

@@ -93,6 +93,13 @@ void TestListCheck::check_data()
     QTest::newRow("、 inside a hint")
         << QList<WordList> { otherList("a", { "cat,ねこ,0", "go,（電車、バスで）行く,0" }) }
         << QStringList { "0:2:hint" };
+    QTest::newRow("stray closing bracket does not hide a later hint's 、")
+        << QList<WordList> { otherList("a", { "go,行く）、（電車、バスで）向かう,0" }) }
+        << QStringList { "0:1:hint" };
+    QTest::newRow("English twice in one year list, reported once")
+        << QList<WordList> { yearList("中1", { "cat,ねこ,0", "dog,いぬ,0", "cat,猫,0" }),
+               yearList("中2", { "bird,とり,0" }) }
+        << QStringList { "0:3:line 1" };
     QTest::newRow("English in two year lists")
         << QList<WordList> { yearList("中1", { "cat,ねこ,0", "dog,いぬ,0" }),
                otherList("特1", { "dog,犬,0" }), yearList("中2", { "bird,とり,0", "dog,犬,0" }) }
@@ -111,10 +118,42 @@ void TestListCheck::check_data()
         << QStringList { "0:1:寝そべる" };
     QTest::newRow("same English with a sense the year word lacks") << QList<WordList> { lie,
         otherList("特1", { "cat,ねこ、猫,0" }) } << QStringList { "1:1:猫" };
+    QTest::newRow("a verb's forms leading with another sense than the year word")
+        << QList<WordList> { yearList("高1", { "lay,置く、横たえる、（卵を）産む,0" }),
+               otherList("特2", { "put - put - put,据える,0", "lay - laid - laid,横たえる,0" }) }
+        << QStringList { "1:2:first sense \"置く\"" };
+    QTest::newRow("a verb's forms lead with the first verb sense of a noun")
+        << QList<WordList> { yearList("高1", { "tear,涙、引き裂く、破る,0" }),
+               otherList("特2", { "tear - tore - torn,引き裂く,0" }) }
+        << QStringList {};
+    QTest::newRow("a verb's forms leading with the second verb sense of a noun")
+        << QList<WordList> { yearList("高1", { "tear,涙、引き裂く、破る,0" }),
+               otherList("特2", { "tear - tore - torn,破る,0" }) }
+        << QStringList { "1:1:first sense \"引き裂く\"" };
+    QTest::newRow("one row of two verbs with the same form leads with the first sense")
+        << QList<WordList> { otherList("特2",
+                                 { "lie - lied - lied,うそをつく,0",
+                                     "lie - lay - lain,横たわる,0" }),
+               lie }
+        << QStringList {};
+
+    // The question must not show its answer.
+    QTest::newRow("own English word in the Japanese, case and forms") << QList<WordList> {
+        yearList("中1",
+            { "excuse,（Excuse me. で）すみません,0", "evening,（Good ＿. で）こんばんは,0",
+                "am,（主語が I のとき）～である,0", "a,（a few で）いくつか,0" }),
+        otherList("特2", { "deal - dealt - dealt,（dealt with ～）～に対処した,0" }),
+        otherList("特1",
+            { "at a time,（one at a time などで）一度に,0",
+                "prohibit,（＿ A from ～ing）禁止する,0",
+                "be used to ~ing,（～ing の形で）慣れている,0",
+                "use,（used to ～ で）以前は～したものだ,0", "regard A as B,AをBとみなす,0" })
+    } << QStringList { "0:1:\"excuse\"", "1:1:\"dealt\"", "2:1:\"at\"" };
+
     QTest::newRow("senses in another order")
         << QList<WordList> { yearList("高1", { "strike,打つ、襲う,0" }),
                otherList("特2", { "strike - struck - struck,襲う、打つ,0" }) }
-        << QStringList { "1:1:order" };
+        << QStringList { "1:1:order", "1:1:first sense" };
 }
 
 void TestListCheck::check()

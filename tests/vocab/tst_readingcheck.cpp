@@ -12,6 +12,8 @@ class TestReadingCheck : public QObject
 private slots:
     void readingError_data();
     void readingError();
+    void loneParticle_data();
+    void loneParticle();
     void check_data();
     void check();
 };
@@ -52,6 +54,39 @@ void TestReadingCheck::readingError()
         QVERIFY2(actual.startsWith(error), qPrintable(actual));
 }
 
+void TestReadingCheck::loneParticle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("particle"); // empty: none alone
+
+    QTest::newRow("particle kept with its word")
+        << u"7、7つ（の）"_s << u"ナナ、ナナツノ"_s << QString();
+    QTest::newRow("hint's particle alone at the end")
+        << u"7、7つ（の）"_s << u"ナナ、ナナツ、ノ"_s << u"ノ"_s;
+    QTest::newRow("particle alone inside, spaces around")
+        << u"あなた（たち）は"_s << u"アナタ、タチ、 ワ 、アナタ"_s << u"ワ"_s;
+    QTest::newRow("two-kana particle") << u"東京から"_s << u"トウキョウ、カラ"_s << u"カラ"_s;
+    QTest::newRow("after an English pattern")
+        << u"（be ＿ to ～ で）"_s << u"be、to ナニナニ、デ"_s << u"デ"_s;
+    QTest::newRow("particle starting a stretch is not alone")
+        << u"電気などを、つける"_s << u"デンキナド、オツケル"_s << QString();
+    QTest::newRow("first stretch is after no pause")
+        << u"（へ）行く"_s << u"エ、イク"_s << QString();
+    QTest::newRow("a noun read as a particle")
+        << u"（足し算の）和"_s << u"タシザンノ、ワ"_s << QString();
+    QTest::newRow("a number read as a particle") << u"2、2つ"_s << u"ニ、フタツ"_s << QString();
+    QTest::newRow("the noun is not in the text") << u"家に（へ）"_s << u"イエニ、エ"_s << u"エ"_s;
+}
+
+void TestReadingCheck::loneParticle()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reading);
+    QFETCH(QString, particle);
+    QCOMPARE(readingcheck::loneParticle(text, reading), particle);
+}
+
 void TestReadingCheck::check_data()
 {
     QTest::addColumn<QStringList>("table");
@@ -79,6 +114,11 @@ void TestReadingCheck::check_data()
         << QStringList { u"\tネコ"_s, u"犬\tイヌ\t "_s } << QStringList {}
         << QList<Finding> { { 1, u"the text is empty"_s },
                { 2, u"\"犬\": the engine text is empty"_s } };
+    QTest::newRow("a particle alone after a pause")
+        << QStringList { u"猫\tネコ"_s, u"7つ（の）\tナナツ、ノ\tななつ、の"_s }
+        << QStringList { u"7つ（の）"_s }
+        << QList<Finding> { { 2,
+               u"\"7つ（の）\": a pause leaves the particle \"ノ\" alone in \"ナナツ、ノ\""_s } };
     QTest::newRow("a bad line does not count as the text's reading")
         << QStringList { u"猫\tネコ\tx\ty"_s } << QStringList { u"猫"_s }
         << QList<Finding> {
