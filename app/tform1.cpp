@@ -403,6 +403,7 @@ void TForm1::Tangotesuto(const QString &listName)
     const vocab::ListText loaded = vocab::readListText(listPath(listName));
     Memo1->replaceText(loaded.text);
     state_.memoEncoding = loaded.encoding;
+    state_.memoDigest = loaded.digest;
     state_.Filename = listName;
     state_.memo1changed = false;
     setLabelsForDisplay(true);
