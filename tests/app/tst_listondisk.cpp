@@ -1,5 +1,5 @@
 // The lists on disk through the window: a save never writes over what another program
-// changed without asking.
+// changed without asking, and a test writes every row back whole.
 #include "filefixture.h"
 #include "harness.h"
 #include "settingsdriver.h"
@@ -39,6 +39,7 @@ private slots:
     void saveAsksWhenTheFileChanged_data();
     void saveAsksWhenTheFileChanged();
     void saveAsksNothingOverItsOwnFile();
+    void testWritesRowsWithCommasBackWhole();
 };
 
 void TestListOnDisk::saveAsksWhenTheFileChanged_data()
@@ -113,6 +114,34 @@ void TestListOnDisk::saveAsksNothingOverItsOwnFile()
     QVERIFY(h.ui.entries("ask").isEmpty());
     QCOMPARE(h.ui.entries("info").size(), 4);
     QCOMPARE(h.readFile(listA + ".dat"), cp932(w.Memo1->text()));
+}
+
+// A list written by hand, its meanings with commas of their own: a whole test writes every
+// row back as it was read, only the flags of the words answered changed.
+void TestListOnDisk::testWritesRowsWithCommasBackWhole()
+{
+    Harness h;
+    QStringList lines;
+    for (int r = 1; r <= 32; ++r)
+        lines << QStringLiteral("word%1,意味%1,いみ,別の意味%1,0").arg(r, 2, 10, QLatin1Char('0'));
+    h.writeList(listA, lines);
+    const QByteArray before = h.readFile(listA + ".dat");
+    QVERIFY(before.size() > 1000);
+
+    TForm1 &w = h.startTest(lines);
+    QVERIFY(h.state().TeststFLG);
+    QCOMPARE(w.Label1->text().count(u','), 2); // the whole meaning is asked
+    h.answerRight(10);
+    QVERIFY(!h.state().TeststFLG);
+    QCOMPARE(h.state().HTrue, 10);
+
+    // The ten words answered right now end in "1"; nothing else of the file changed.
+    const QByteArray after = h.readFile(listA + ".dat");
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.count(",1\r\n"), 10);
+    QByteArray flagsCleared = after;
+    flagsCleared.replace(",1\r\n", ",0\r\n");
+    QCOMPARE(flagsCleared, before);
 }
 
 QTEST_MAIN(TestListOnDisk)
