@@ -4,6 +4,7 @@
 #include "fileerror.h"
 #include "fileio.h"
 #include "linesort.h"
+#include "listfile.h"
 #include "memo.h"
 #include "savecheck.h"
 #include "textcodec.h"
@@ -79,6 +80,12 @@ void TForm1::Label4Click()
 
 void TForm1::Label5Click()
 {
+    // A text pasted past the lists' limit is not sorted: it would take seconds with the
+    // window standing still.
+    if (viewer::lineCount(Memo1->text()) > vocab::kMaxRows) {
+        seams_.ui.inform(vocab::tooManyLines());
+        return;
+    }
     Memo1->replaceText(viewer::sortedText(Memo1->text(), QLocale()));
     Memo1->setFocus();
 }

@@ -109,11 +109,16 @@ std::vector<QStringView> splitLines(const QString &text)
     if (start < all.size() || lines.empty())
         lines.push_back(all.sliced(start));
     if (lines.size() > std::size_t(kMaxRows))
-        throw FileError(QStringLiteral("単語が多すぎます。%1 行までです。").arg(kMaxRows));
+        throw FileError(tooManyLines());
     return lines;
 }
 
 } // namespace
+
+QString tooManyLines()
+{
+    return QStringLiteral("単語が多すぎます。%1 行までです。").arg(kMaxRows);
+}
 
 QStringList FileCut(int v, const QString &b)
 {

@@ -11,6 +11,9 @@ namespace vocab {
 // so the result has v + 1 elements.
 QStringList FileCut(int v, const QString &b);
 
+// What a list of more than kMaxRows lines is refused with, in test and display mode.
+QString tooManyLines();
+
 // Reads the list file at path into Htango (rows 1..Hmax, columns 1..3; a line of more than
 // three fields gives the English up to its first comma, the flag after its last and the
 // meaning between, commas and all), turns every correct flag other than "1" into "0",
