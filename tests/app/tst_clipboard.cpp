@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
             QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
             QStringLiteral("tcp") });
     QByteArray display;
-    for (int i = 0; i < 100 && !display.endsWith('\n'); ++i) {
+    for (int i = 0; i < 400 && !display.endsWith('\n'); ++i) {
         QThread::msleep(50);
         QFile written(displayFile.fileName());
         if (written.open(QIODevice::ReadOnly))
