@@ -29,9 +29,10 @@ int main(int argc, char *argv[])
     // The prompt heard first comes first; then the verdicts and the other prompt.
     const std::unique_ptr<speech::Speaker> speaker = speech::makeSpeaker({ TForm1::testPrompt,
         QStringLiteral("Good!!"), QStringLiteral("Bad!!"), TForm1::displayPrompt });
-    // The window holds input during speech itself and lets a close request through, which
-    // cancels speech at once.
+    // The window holds input during speech and pauses itself and lets a close request
+    // through, which cancels speech and ends the program at once.
     speaker->setWaitFlags(QEventLoop::AllEvents);
+    ui.setPauseFlags(QEventLoop::AllEvents);
     quiz::ClockRandom random;
     Program program;
     TForm1 Form1(programDir, program, Seams { ui, *speaker, random });

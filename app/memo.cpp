@@ -1,5 +1,6 @@
 #include "memo.h"
 
+#include <QMimeData>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -80,4 +81,15 @@ int Memo::lineAt(int y) const
     const int last = document()->blockCount() - 1;
     const double height = rect.height() > 0 ? rect.height() : fontMetrics().lineSpacing();
     return last + 1 + int(std::floor((y - rect.bottom()) / height));
+}
+
+bool Memo::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source && !source->formats().isEmpty() && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void Memo::insertFromMimeData(const QMimeData *source)
+{
+    if (source && !source->formats().isEmpty())
+        QPlainTextEdit::insertFromMimeData(source);
 }

@@ -23,4 +23,11 @@ public:
     // real layout; below the last line the lines are counted on at the last line's
     // height. -1 above the first line.
     int lineAt(int y) const;
+
+protected:
+    // A paste (Ctrl+V, Shift+Insert, a middle click, the menu) or a drop inserts only what
+    // carries a format: with no program owning the clipboard the window system hands over an
+    // empty source, which the toolkit's own insertion would take for one with text.
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 };

@@ -23,6 +23,8 @@ struct ProgramState : vocab::Settings
     int YN = 0; // answer of the last yes/no box (6 or 7)
     int index = 0; // search position in the memo text, from 1; 0 when nothing found
     vocab::FileEncoding memoEncoding = vocab::FileEncoding::CodePage;
+    // Digest of the list file's bytes as display mode last loaded or saved them.
+    QByteArray memoDigest;
 };
 
 // The one shared instance of the program state and the word tables.

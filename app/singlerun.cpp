@@ -5,17 +5,12 @@
 const QString SingleRun::lockFileName = QStringLiteral("Vokaru.lock");
 
 SingleRun::SingleRun(const QString &programDir)
-    : lock_(QDir(programDir).filePath(lockFileName))
-{
-    // Only a dead owner makes a lock stale, never its age: a run may last for days.
-    lock_.setStaleLockTime(0);
-}
+    : path_(QDir(programDir).filePath(lockFileName))
+{ }
 
-bool SingleRun::acquire()
+SingleRun::~SingleRun()
 {
-    if (lock_.tryLock(0))
-        return true;
-    return lock_.error() != QLockFile::LockFailedError;
+    release();
 }
 
 QString SingleRun::alreadyRunning(const QString &programDir)

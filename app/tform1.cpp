@@ -1,6 +1,8 @@
 #include "tform1.h"
 
+#include "fileerror.h"
 #include "inputhold.h"
+#include "linesort.h"
 #include "listfile.h"
 #include "memo.h"
 #include "randomsource.h"
@@ -323,7 +325,7 @@ void TForm1::FormActivate()
     settingsPut();
     seams_.ui.pump();
     if (state_.onseiFLG)
-        speak(Label1->text());
+        speak(label1Caption());
 }
 
 void TForm1::Button1Click()
@@ -401,8 +403,13 @@ void TForm1::Tangotesuto(const QString &listName)
             return;
     }
     const vocab::ListText loaded = vocab::readListText(listPath(listName));
+    // Test mode's limit: a drill list is never longer, and a text area of a million lines
+    // takes seconds to lay out with the window standing still.
+    if (viewer::lineCount(loaded.text) > vocab::kMaxRows)
+        throw vocab::FileError(vocab::tooManyLines());
     Memo1->replaceText(loaded.text);
     state_.memoEncoding = loaded.encoding;
+    state_.memoDigest = loaded.digest;
     state_.Filename = listName;
     state_.memo1changed = false;
     setLabelsForDisplay(true);
@@ -414,7 +421,7 @@ void TForm1::Tangotesuto(const QString &listName)
 void TForm1::Label1MouseDown()
 {
     if (state_.onseiFLG)
-        speak(Label1->text());
+        speak(label1Caption());
 }
 
 void TForm1::Memo1Change()

@@ -100,6 +100,11 @@ private:
     static void setPointSize(QWidget *widget, int points);
     void setLabelsForDisplay(bool visible);
     void speak(const QString &text);
+    // Waits ms milliseconds with the learner's input held until the handler has returned;
+    // the window's other events run, so a close request ends the program at once.
+    void pause(int ms);
+    // What Label1 says: the whole question word where Label1 shows it cut short.
+    QString label1Caption() const;
     void settingsGet();
     void settingsPut();
     void judge(const QString &chosenLine, int pauseMs);
@@ -114,6 +119,9 @@ private:
     Seams seams_;
     // The size the question rules give Label1, before a long word is fitted to the window.
     int questionPoints_ = 25;
+    // The question word last shown, whole, and as Label1 shows it.
+    QString questionWord_;
+    QString shownQuestionWord_;
     bool activated_ = false;
     int handlerDepth_ = 0;
     // The label (保存, 整列, 検索) a left press started a click on, until its release.

@@ -1,6 +1,7 @@
 // The steps of a test: set-up and countdown, questions, judging and the summary.
 #include "tform1.h"
 
+#include "inputhold.h"
 #include "listfile.h"
 #include "memo.h"
 #include "questions.h"
@@ -37,7 +38,7 @@ void TForm1::Test0()
     setPointSize(Memo1, 49);
     for (const char digit : { '3', '2', '1' }) {
         Memo1->addLine(QStringLiteral("    ") + QLatin1Char(digit));
-        seams_.ui.pause(1000);
+        pause(1000);
         Memo1->clearLines();
     }
     setPointSize(Memo1, 14);
@@ -81,7 +82,15 @@ void TForm1::Test1()
     // Synthesized while this word, the verdict and the pause run: heard when the pause ends.
     prefetchQuestion(state_.TK + 1);
     if (state_.onseiFLG)
-        speak(Label1->text());
+        speak(label1Caption());
+}
+
+void TForm1::pause(int ms)
+{
+    // As for speech: main() has pauses run the window's events, input held here.
+    if (!inputHold_)
+        inputHold_ = std::make_unique<InputHold>(windowHandle());
+    seams_.ui.pause(ms);
 }
 
 void TForm1::prefetchQuestion(int TK)
@@ -99,14 +108,24 @@ void TForm1::showQuestionWord(const QString &word)
         if (const int points = quiz::englishWordPointSize(word))
             questionPoints_ = points;
     }
+    // Laid out (measured here, then painted) is only as much as could ever be seen: a
+    // meaning of a hundred thousand characters would hold the window up for seconds.
+    const QString shown = quiz::shownWord(word);
+    questionWord_ = word;
+    shownQuestionWord_ = shown;
     QFont font = Label1->font();
     const int room = width() - 2 * Label1->x();
     const int points = quiz::fittedPointSize(questionPoints_, room, [&](int size) {
         font.setPointSize(size);
-        return QFontMetrics(font).horizontalAdvance(word);
+        return QFontMetrics(font).horizontalAdvance(shown);
     });
     setPointSize(Label1, points);
-    setCaption(Label1, word);
+    setCaption(Label1, shown);
+}
+
+QString TForm1::label1Caption() const
+{
+    return Label1->text() == shownQuestionWord_ ? questionWord_ : Label1->text();
 }
 
 // No four different choices can be made from this list: end the test and wait for
@@ -178,7 +197,7 @@ void TForm1::judge(const QString &chosenLine, int pauseMs)
             seams_.ui.showError(error.message());
         }
     }
-    seams_.ui.pause(pauseMs);
+    pause(pauseMs);
 
     if (state_.TK == quiz::kQuestions)
         Test2();
@@ -202,5 +221,5 @@ void TForm1::Test2()
     Edit1->setText(QString());
     seams_.ui.pump();
     if (state_.onseiFLG)
-        speak(Label1->text());
+        speak(label1Caption());
 }

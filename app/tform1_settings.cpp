@@ -53,5 +53,5 @@ void TForm1::Button7Click()
     }
     seams_.ui.pump();
     if (state_.onseiFLG)
-        speak(Label1->text());
+        speak(label1Caption());
 }

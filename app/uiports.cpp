@@ -19,7 +19,7 @@ void QtUiPorts::pause(int ms)
     QEventLoop loop;
     // A precise timer: Qt's default for two seconds or more may end up to 5 % early.
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(pauseFlags_);
 }
 
 int QtUiPorts::askYesNo(const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
 
 class QWidget;
@@ -35,6 +36,10 @@ public:
         : window_(window)
     { }
     void setWindow(QWidget *window) { window_ = window; }
+    // The events a pause lets run: by default none of the learner's input (held by the
+    // window system). A window that holds its input itself may let everything run, so
+    // that a close request is heard during a pause.
+    void setPauseFlags(QEventLoop::ProcessEventsFlags flags) { pauseFlags_ = flags; }
 
     void pump() override;
     void pause(int ms) override;
@@ -45,4 +50,5 @@ public:
 
 private:
     QWidget *window_ = nullptr;
+    QEventLoop::ProcessEventsFlags pauseFlags_ = QEventLoop::ExcludeUserInputEvents;
 };

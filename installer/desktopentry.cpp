@@ -61,14 +61,21 @@ std::optional<QString> desktopEntryText(const QString &program)
             return std::nullopt;
     }
     const QFileInfo info(program);
+    // GLib (GNOME, Xfce) looks for the program of an Exec key before it expands %% to %,
+    // so it loads no launcher whose program path holds a percent sign. The shell, named
+    // by a path without one, is then the program and starts ours as its $0, which is never
+    // read as a command: both GLib and the Desktop Entry rules take that form.
+    QString exec = quoteExecArgument(program);
+    if (program.contains(u'%'))
+        exec = QStringLiteral("/bin/sh -c ") + quoteExecArgument(QStringLiteral("exec \"$0\""))
+            + u' ' + exec;
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=%1\n"
                           "Exec=%2\n"
                           "Path=%3\n"
                           "Terminal=false\n")
-        .arg(escapeValue(info.completeBaseName()), escapeValue(quoteExecArgument(program)),
-            escapeValue(info.path()));
+        .arg(escapeValue(info.completeBaseName()), escapeValue(exec), escapeValue(info.path()));
 }
 
 bool writeDesktopEntry(const QString &program, const QString &desktopDir)

@@ -14,8 +14,10 @@ QString escapeValue(const QString &value);
 // \ get a backslash, % is doubled, so no shell expansion or field code can come of it.
 QString quoteExecArgument(const QString &argument);
 
-// The desktop entry that starts program (an absolute path) in its own folder. Nothing when
-// the path holds a control character that a desktop entry cannot carry.
+// The desktop entry that starts program (an absolute path) in its own folder; a path with
+// a percent sign is started through /bin/sh, as GLib loads no launcher naming such a path
+// as its program. Nothing when the path holds a control character that a desktop entry
+// cannot carry.
 std::optional<QString> desktopEntryText(const QString &program);
 
 // Writes desktopEntryText(program) to desktopDir/<program's name without extension>.desktop,

@@ -100,6 +100,16 @@ int englishWordPointSize(const QString &word)
     return 0;
 }
 
+QString shownWord(const QString &word)
+{
+    if (word.size() <= kShownWordLength)
+        return word;
+    qsizetype kept = kShownWordLength;
+    if (word.at(kept - 1).isHighSurrogate())
+        --kept;
+    return word.first(kept) + u'…';
+}
+
 int fittedPointSize(int points, int room, const std::function<int(int points)> &widthAt)
 {
     int size = points;

@@ -43,6 +43,14 @@ int englishWordPointSize(const QString &word);
 // The smallest point size a question word is shown at.
 inline constexpr int kSmallestPointSize = 8;
 
+// The most characters of a question word Label1 lays out: more than the window shows of any
+// word at the smallest size, few enough to lay out and paint at once.
+inline constexpr int kShownWordLength = 200;
+
+// word as Label1 shows it: a longer word is cut after kShownWordLength characters (never
+// inside a surrogate pair) and ends in "…"; the rest could never be seen.
+QString shownWord(const QString &word);
+
 // The point size a question word is shown at: `points`, the size the rules give, when the
 // word is at most `room` pixels wide there; else the largest smaller size at which it fits,
 // but never below kSmallestPointSize. widthAt(p) is the word's width in pixels at p points.

@@ -14,6 +14,9 @@ packages=(
     libflite1 flite1-dev open-jtalk open-jtalk-mecab-naist-jdic libpulse-dev
     libgl-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n locales libc-l10n
     xvfb xauth x11-apps netpbm xdotool
+    # GLib's own desktop-entry parser (gio-unix-2.0), which the installer's launchers are
+    # checked against.
+    libglib2.0-dev
     clang-14 libclang-rt-14-dev llvm-14
 )
 

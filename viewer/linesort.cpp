@@ -25,6 +25,23 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+qsizetype lineCount(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        ++count;
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        if (i + 1 == n)
+            return count;
+    }
+    return n > 0 ? count + 1 : 0;
+}
+
 QString sortedText(const QString &text, const QLocale &locale)
 {
     QStringList lines = splitLines(text);

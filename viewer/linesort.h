@@ -11,6 +11,9 @@ namespace viewer {
 // starts no further line, and empty lines inside the text stay. An empty text has no lines.
 QStringList splitLines(const QString &text);
 
+// How many lines splitLines finds in text, without making them.
+qsizetype lineCount(QStringView text);
+
 // The lines of text in the dictionary order of locale (Japanese order for the C locale,
 // which has none), case ignored, empty lines first, each followed by CR LF (the last one
 // too). Lines that compare equal keep no fixed order.

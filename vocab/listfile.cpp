@@ -36,6 +36,24 @@ template<typename Put> void cutLine(QStringView line, int v, Put &&put)
         put(i, QStringView());
 }
 
+// Hands put(i, field) a row's three fields. A line of three fields or fewer is cut as
+// cutLine cuts it. In a longer one the English field ends at the first comma, the flag is
+// the field after the last one, and the meaning is everything between, commas and all: a
+// meaning written with commas of its own stays whole, and the write-back gives the row as
+// it was read with only its flag changed, never a row cut short.
+template<typename Put> void cutRow(QStringView line, Put &&put)
+{
+    const qsizetype first = line.indexOf(u',');
+    const qsizetype last = first < 0 ? -1 : line.lastIndexOf(u',');
+    if (last <= first || line.sliced(first + 1, last - first - 1).indexOf(u',') < 0) {
+        cutLine(line, 3, put);
+        return;
+    }
+    put(1, line.first(first));
+    put(2, line.sliced(first + 1, last - first - 1));
+    put(3, line.sliced(last + 1));
+}
+
 // Copies text into cell, reusing the cell's buffer when it has one of its own, so that
 // loading a list again allocates next to nothing.
 void setCell(QString &cell, QStringView text)
@@ -91,11 +109,16 @@ std::vector<QStringView> splitLines(const QString &text)
     if (start < all.size() || lines.empty())
         lines.push_back(all.sliced(start));
     if (lines.size() > std::size_t(kMaxRows))
-        throw FileError(QStringLiteral("単語が多すぎます。%1 行までです。").arg(kMaxRows));
+        throw FileError(tooManyLines());
     return lines;
 }
 
 } // namespace
+
+QString tooManyLines()
+{
+    return QStringLiteral("単語が多すぎます。%1 行までです。").arg(kMaxRows);
+}
 
 QStringList FileCut(int v, const QString &b)
 {
@@ -125,7 +148,7 @@ void TangoGet(WordTables &tables, const QString &path)
             noCr = withoutCr(line);
             line = noCr;
         }
-        cutLine(line, 3, [&](int c, QStringView field) {
+        cutRow(line, [&](int c, QStringView field) {
             if (c == 3)
                 tables.Htango(r, 3) = field == u"1" ? one : zero;
             else

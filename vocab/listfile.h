@@ -11,10 +11,14 @@ namespace vocab {
 // so the result has v + 1 elements.
 QStringList FileCut(int v, const QString &b);
 
-// Reads the list file at path into Htango (rows 1..Hmax, columns 1..3), turns every
-// correct flag other than "1" into "0", rebuilds Htango2, then writes the file back
-// with TangoPut. Throws FileError (tables untouched) when the file is missing,
-// unreadable, not valid in its encoding or longer than kMaxRows lines.
+// What a list of more than kMaxRows lines is refused with, in test and display mode.
+QString tooManyLines();
+
+// Reads the list file at path into Htango (rows 1..Hmax, columns 1..3; a line of more than
+// three fields gives the English up to its first comma, the flag after its last and the
+// meaning between, commas and all), turns every correct flag other than "1" into "0",
+// rebuilds Htango2, then writes the file back with TangoPut. Throws FileError (tables untouched)
+// when the file is missing, unreadable, not valid in its encoding or longer than kMaxRows lines.
 void TangoGet(WordTables &tables, const QString &path);
 
 // Writes rows 1..Hmax with a non-empty English field as "English,Japanese,flag" CR LF,

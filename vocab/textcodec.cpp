@@ -4,6 +4,7 @@
 #include "fileerror.h"
 #include "fileio.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -276,14 +277,23 @@ QString storableText(const QString &text, FileEncoding encoding)
 
 ListText readListText(const QString &path)
 {
-    ListText list = decodeListBytes(readFileBytes(path), QFileInfo(path).fileName());
+    const QByteArray bytes = readFileBytes(path);
+    ListText list = decodeListBytes(bytes, QFileInfo(path).fileName());
     list.text = withCrLf(list.text);
+    list.digest = bytesDigest(bytes);
     return list;
 }
 
-void writeListText(const QString &path, const QString &text, FileEncoding encoding)
+QByteArray writeListText(const QString &path, const QString &text, FileEncoding encoding)
 {
-    writeFileBytes(path, encodeListBytes(withCrLf(storableText(text, encoding)), encoding));
+    const QByteArray bytes = encodeListBytes(withCrLf(storableText(text, encoding)), encoding);
+    writeFileBytes(path, bytes);
+    return bytesDigest(bytes);
+}
+
+QByteArray bytesDigest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 } // namespace vocab

@@ -24,6 +24,8 @@ struct ListText
 {
     QString text;
     FileEncoding encoding = FileEncoding::CodePage;
+    // bytesDigest of the file's bytes as read (readListText only).
+    QByteArray digest;
 };
 
 // Reads path for display. Throws FileError when it is missing, unreadable or not valid in
@@ -32,9 +34,13 @@ ListText readListText(const QString &path);
 
 // Writes text in encoding, with the mark again for the UTF encodings. The text is written
 // exactly, except that a lone LF or lone CR is written as CR LF like every other line break
-// and that characters are replaced as storableText does.
-// Atomic; throws FileError.
-void writeListText(const QString &path, const QString &text, FileEncoding encoding);
+// and that characters are replaced as storableText does. Returns bytesDigest of the bytes
+// written. Atomic; throws FileError.
+QByteArray writeListText(const QString &path, const QString &text, FileEncoding encoding);
+
+// A digest (SHA-256) of a file's bytes: what display mode keeps of the file it showed, to
+// tell whether another program has changed it since.
+QByteArray bytesDigest(const QByteArray &bytes);
 
 // The bytes of a whole list file as text: the byte-order mark chooses the encoding (as in
 // readListText) and is dropped; line breaks stay as they are. Throws FileError naming

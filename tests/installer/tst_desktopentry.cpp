@@ -1,3 +1,6 @@
+// GLib's headers first: Qt's keywords (signals, slots) are macros that would break them.
+#include <gio/gdesktopappinfo.h>
+
 #include "desktopentry.h"
 #include "testfiles.h"
 
@@ -33,14 +36,17 @@ void TestDesktopEntry::execStartsExactlyTheProgram_data()
     QTest::newRow("backquote") << QStringLiteral("`touch pwned`");
     QTest::newRow("backslash") << QStringLiteral("back\\slash \\\\ \\s\\n \\");
     QTest::newRow("percent") << QStringLiteral("100% %f %%u %");
+    QTest::newRow("percent and a field code") << QStringLiteral("100%f%%done");
     QTest::newRow("japanese") << QStringLiteral("単語 テスト　全角");
     QTest::newRow("spaces at the ends") << QStringLiteral("  edge  ");
     QTest::newRow("newline and tab") << QStringLiteral("line\nbreak\ttab\rret");
     QTest::newRow("shell marks") << QStringLiteral("a;b|c&d>e<f~g*h?i#j(k)l=m");
 }
 
-// The launcher's Exec names exactly the program and its Path is the program's folder; where
-// GLib's launcher is at hand, starting the entry runs that program, with no arguments, there.
+// The launcher's Exec names exactly the program (a path with a percent sign through the
+// shell, as its $0) and its Path is the program's folder; GLib, which GNOME and Xfce start
+// launchers with, loads it, and starting it with gio runs that program, with no arguments,
+// there.
 void TestDesktopEntry::execStartsExactlyTheProgram()
 {
     QFETCH(QString, folder);
@@ -63,14 +69,19 @@ void TestDesktopEntry::execStartsExactlyTheProgram()
     QCOMPARE(entry->value(QStringLiteral("Path")), dir);
     const std::optional<QStringList> exec = splitExec(entry->value(QStringLiteral("Exec")));
     QVERIFY2(exec, qPrintable(entry->value(QStringLiteral("Exec"))));
-    QCOMPARE(*exec, QStringList { program });
+    const QStringList expected = folder.contains(u'%') ? QStringList { QStringLiteral("/bin/sh"),
+        QStringLiteral("-c"), QStringLiteral("exec \"$0\""), program }
+                                                       : QStringList { program };
+    QCOMPARE(*exec, expected);
+
+    GDesktopAppInfo *glibEntry
+        = g_desktop_app_info_new_from_filename(entryFile.toUtf8().constData());
+    QVERIFY2(glibEntry, "GLib does not load the launcher");
+    g_object_unref(glibEntry);
 
     const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
     if (gio.isEmpty())
         QSKIP("gio is not installed: the entry was not started");
-    // GLib looks for the program with %% still doubled, so it loads no entry for such a folder.
-    if (folder.contains(u'%'))
-        QSKIP("GLib cannot start an entry whose program path holds a percent sign");
     const QString out = tmp.filePath(QStringLiteral("launched"));
     QProcess launch;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

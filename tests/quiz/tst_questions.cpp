@@ -74,6 +74,8 @@ private slots:
     void rotationPutsTheAnswerOnItsLine();
     void englishPointSize_data();
     void englishPointSize();
+    void shownWord_data();
+    void shownWord();
     void fittedPointSize_data();
     void fittedPointSize();
     void typedChoice_data();
@@ -239,6 +241,29 @@ void TestQuestions::englishPointSize()
     QFETCH(int, length);
     QFETCH(int, points);
     QCOMPARE(quiz::englishWordPointSize(QString(length, QLatin1Char('x'))), points);
+}
+
+void TestQuestions::shownWord_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("shown");
+    const QString a200(quiz::kShownWordLength, u'あ');
+    QTest::newRow("short") << "apple"
+                           << "apple";
+    QTest::newRow("at the limit") << a200 << a200;
+    QTest::newRow("one more") << a200 + u'x' << a200 + u'…';
+    QTest::newRow("a hundred thousand") << QString(100000, u'語') << QString(200, u'語') + u'…';
+    // A character outside the BMP across the cut goes whole.
+    const QString surrogates = QString(quiz::kShownWordLength - 1, u'x') + QStringLiteral("𠮷y");
+    QTest::newRow("surrogate pair at the cut")
+        << surrogates << QString(quiz::kShownWordLength - 1, u'x') + u'…';
+}
+
+void TestQuestions::shownWord()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, shown);
+    QCOMPARE(quiz::shownWord(word), shown);
 }
 
 void TestQuestions::fittedPointSize_data()

@@ -42,6 +42,7 @@ void TestViewer::splitLines()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(viewer::splitLines(text), lines);
+    QCOMPARE(viewer::lineCount(text), lines.size());
 }
 
 void TestViewer::sortedText_data()

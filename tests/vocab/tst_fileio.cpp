@@ -37,6 +37,7 @@ private slots:
     void onlyRegularFilesAreReplaced_data();
     void onlyRegularFilesAreReplaced();
     void linkToARegularFileIsFollowed();
+    void ownerAndGroupAreKept_data();
     void ownerAndGroupAreKept();
     void reasonInTheUserLanguage_data();
     void reasonInTheUserLanguage();
@@ -111,14 +112,33 @@ void TestFileIo::linkToARegularFileIsFollowed()
     QCOMPARE(readBytes(target), QByteArray("new\r\n"));
 }
 
-// A list that root saves stays its owner's; the mode stays too.
+void TestFileIo::ownerAndGroupAreKept_data()
+{
+    QTest::addColumn<uint>("uid");
+    QTest::addColumn<uint>("gid");
+    QTest::addColumn<bool>("link"); // the list is a link (root's own) to the file
+    QTest::newRow("another user's") << 65534u << 65534u << false;
+    QTest::newRow("only the group another") << 0u << 65534u << false;
+    QTest::newRow("only the owner another") << 65534u << 0u << false;
+    QTest::newRow("through a link") << 65534u << 65534u << true;
+}
+
+// A list that root saves stays its owner's and its group's (the file's, where the list is
+// a link to it); the mode stays too.
 void TestFileIo::ownerAndGroupAreKept()
 {
+    QFETCH(uint, uid);
+    QFETCH(uint, gid);
+    QFETCH(bool, link);
     if (::geteuid() != 0)
         QSKIP("only root can hand a file to another user");
-    writeBytes(path(), "old\r\n");
-    const QByteArray name = QFile::encodeName(path());
-    QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+    const QString file = link ? dir_->filePath(QStringLiteral("kept/list.dat")) : path();
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    writeBytes(file, "old\r\n");
+    if (link)
+        QVERIFY(QFile::link(file, path()));
+    const QByteArray name = QFile::encodeName(file);
+    QCOMPARE(::chown(name.constData(), uid, gid), 0);
     QCOMPARE(::chmod(name.constData(), 0640), 0);
 
     vocab::writeFileBytes(path(), "new\r\n");
@@ -126,10 +146,11 @@ void TestFileIo::ownerAndGroupAreKept()
     struct stat after
     { };
     QCOMPARE(::stat(name.constData(), &after), 0);
-    QCOMPARE(after.st_uid, uid_t(65534));
-    QCOMPARE(after.st_gid, gid_t(65534));
+    QCOMPARE(after.st_uid, uid_t(uid));
+    QCOMPARE(after.st_gid, gid_t(gid));
     QCOMPARE(int(after.st_mode & 07777), 0640);
-    QCOMPARE(readBytes(path()), QByteArray("new\r\n"));
+    QCOMPARE(readBytes(file), QByteArray("new\r\n"));
+    QCOMPARE(QFileInfo(path()).isSymLink(), link);
     // A new file is the writer's own.
     const QString fresh = dir_->filePath(QStringLiteral("new.dat"));
     vocab::writeFileBytes(fresh, "x");

@@ -105,8 +105,12 @@ void TestListFile::load_data()
         << Rows { { "a", "x", "0" }, { "b", "x", "0" }, { "c", "x", "0" }, { "d", "x", "0" },
                { "e", "x", "0" }, { "f", "x", "0" }, { "g", "x", "0" } }
         << cp932("a,x,0\r\nb,x,0\r\nc,x,0\r\nd,x,0\r\ne,x,0\r\nf,x,0\r\ng,x,0\r\n");
-    QTest::newRow("fields beyond the third")
-        << cp932("apple,りんご,1,fruit,red\r\nbook,本,0,\r\n") << twoWords << wellFormed;
+    // Written back as read, only the flag (the last field) made "0" or "1".
+    QTest::newRow("a meaning with commas keeps them")
+        << cp932("run,走る,走らせる,1\r\nsee,見る, 会う,わかる,0\r\nbook,本,0,\r\nx,,,2\r\n")
+        << Rows { { "run", "走る,走らせる", "1" }, { "see", "見る, 会う,わかる", "0" },
+               { "book", "本,0", "0" }, { "x", ",", "0" } }
+        << cp932("run,走る,走らせる,1\r\nsee,見る, 会う,わかる,0\r\nbook,本,0,0\r\nx,,,0\r\n");
     QTest::newRow("empty file") << QByteArray() << Rows { { "", " ", "0" } } << QByteArray();
     QTest::newRow("a single LF") << QByteArray("\n") << Rows { { "", " ", "0" } } << QByteArray();
     QTest::newRow("empty English keeps its flag but is not written")

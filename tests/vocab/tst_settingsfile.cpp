@@ -136,6 +136,14 @@ void TestSettingsFile::longFirstLine_data()
     QTest::newRow("count cut at the bound")
         << "True,True," + QByteArray(vocab::kSettingsLineBound - 12, ' ') + ",1" + tail << true
         << true << false << 10;
+    // A line of exactly the bound's length is read whole, its line break the last bytes read.
+    const QByteArray boundLine
+        = "True,True," + QByteArray(vocab::kSettingsLineBound - 14, ' ') + ",1";
+    QTest::newRow("line of the bound's length") << boundLine + "\r\nFalse,False,False,10\r\n"
+                                                << true << true << false << 1;
+    QTest::newRow("file of the bound's length, no line break")
+        << "True,True," + QByteArray(vocab::kSettingsLineBound - 12, ' ') + ",1" << true << true
+        << false << 1;
     QTest::newRow("no comma") << tail << false << false << false << 10;
     QTest::newRow("a long first line, then a good one") << "," + tail + "\r\nTrue,True,True,1\r\n"
                                                         << false << false << false << 10;
