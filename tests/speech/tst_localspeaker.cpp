@@ -52,8 +52,8 @@ std::int16_t markOf(const QString &text)
     return std::int16_t(1000 + qHash(text) % 20000);
 }
 
-// An engine whose sound for a text is 100 ms of the text's mark between two 50 ms
-// silences; it can be held at a gate, delayed, or fail.
+// An engine whose sound for a text is 100 ms (markMs) of the text's mark between two
+// 50 ms silences; it can be held at a gate, delayed, or fail.
 class FakeEngine : public speech::VoiceEngine
 {
 public:
@@ -72,7 +72,7 @@ public:
         if (!failure.isEmpty())
             throw speech::SpeechError(failure);
         Pcm pcm { 48000, std::vector<std::int16_t>(2400, 0) };
-        pcm.samples.insert(pcm.samples.end(), 4800, markOf(text));
+        pcm.samples.insert(pcm.samples.end(), std::size_t(48 * markMs.count()), markOf(text));
         pcm.samples.insert(pcm.samples.end(), 2400, 0);
         return pcm;
     }
@@ -84,6 +84,7 @@ public:
 
     Gate gate;
     std::chrono::milliseconds delay = 0ms;
+    std::chrono::milliseconds markMs = 100ms;
     QString failure;
 
 private:
@@ -209,6 +210,8 @@ private slots:
     void answerBeforeTheNextWordIsReady_data();
     void answerBeforeTheNextWordIsReady();
     void cancelStopsSoundAndDropsPrepared();
+    void cancelDropsQueuedTexts();
+    void failedPrefetchIsTriedAfresh();
     void errorsNameEngineAndReason_data();
     void errorsNameEngineAndReason();
     void connectionClosedMidwayFailsAtOnce();
@@ -218,6 +221,7 @@ private slots:
     void longTextsHaveLongerToBegin();
     void engineThatNeverEnds();
     void soundThatNeverEnds();
+    void longSoundThatNeverEnds();
 };
 
 void TestLocalSpeaker::speaksWithTheVoiceOfTheText()
@@ -261,18 +265,25 @@ void TestLocalSpeaker::answerBeforeTheNextWordIsReady_data()
 {
     QTest::addColumn<QStringList>("prefetched");
     QTest::addColumn<QString>("spoken");
+    QTest::addColumn<QStringList>("order"); // the first texts synthesized
     // The engine is held at the first text prefetched until SpeakToMe has waited a while.
-    QTest::newRow("word still in synthesis") << QStringList { u"apple"_s } << u"apple"_s;
-    QTest::newRow("word waiting behind another")
-        << QStringList { u"apple"_s, u"banana"_s } << u"banana"_s;
-    QTest::newRow("another word prefetched") << QStringList { u"apple"_s } << u"cherry"_s;
+    // The text asked for goes ahead of those prepared before it.
+    QTest::newRow("word still in synthesis")
+        << QStringList { u"apple"_s } << u"apple"_s << QStringList { u"apple"_s };
+    QTest::newRow("word waiting behind others")
+        << QStringList { u"apple"_s, u"banana"_s, u"cherry"_s } << u"cherry"_s
+        << QStringList { u"apple"_s, u"cherry"_s };
+    QTest::newRow("another word prefetched")
+        << QStringList { u"apple"_s, u"banana"_s } << u"cherry"_s
+        << QStringList { u"apple"_s, u"cherry"_s };
 }
 
 void TestLocalSpeaker::answerBeforeTheNextWordIsReady()
 {
     QFETCH(QStringList, prefetched);
     QFETCH(QString, spoken);
-    Rig rig;
+    QFETCH(QStringList, order);
+    Rig rig(QStringList {});
     rig.english->gate.close();
     for (const QString &text : prefetched)
         rig.speaker->prefetch(text);
@@ -281,6 +292,7 @@ void TestLocalSpeaker::answerBeforeTheNextWordIsReady()
 
     QCOMPARE(rig.speak(spoken), QString());
     QCOMPARE(rig.sink->marks(), QList { markOf(spoken) });
+    QCOMPARE(rig.english->synthesized().mid(0, order.size()), order);
 }
 
 void TestLocalSpeaker::cancelStopsSoundAndDropsPrepared()
@@ -302,6 +314,33 @@ void TestLocalSpeaker::cancelStopsSoundAndDropsPrepared()
     QCOMPARE(rig.speak(u"Bad!!"_s), QString());
     QCOMPARE(rig.english->synthesized(),
         (QStringList { u"Good!!"_s, u"Bad!!"_s, u"later"_s, u"later"_s }));
+}
+
+void TestLocalSpeaker::cancelDropsQueuedTexts()
+{
+    Rig rig(QStringList {});
+    rig.english->gate.close();
+    rig.speaker->prefetch(u"apple"_s);
+    rig.speaker->prefetch(u"banana"_s);
+    QTRY_COMPARE(rig.english->synthesized(), QStringList { u"apple"_s });
+    rig.speaker->cancel();
+    rig.english->gate.open();
+    // The text waiting behind is never synthesized: the next one asked follows at once.
+    QCOMPARE(rig.speak(u"cherry"_s), QString());
+    QCOMPARE(rig.english->synthesized(), (QStringList { u"apple"_s, u"cherry"_s }));
+}
+
+void TestLocalSpeaker::failedPrefetchIsTriedAfresh()
+{
+    Rig rig(QStringList {});
+    rig.english->failure = u"broken"_s;
+    rig.speaker->prefetch(u"apple"_s);
+    QTRY_COMPARE(rig.english->synthesized().size(), 1);
+    QTest::qWait(100); // the failure recorded
+    rig.english->failure.clear();
+    QCOMPARE(rig.speak(u"apple"_s), QString());
+    QCOMPARE(rig.english->synthesized(), (QStringList { u"apple"_s, u"apple"_s }));
+    QCOMPARE(rig.sink->marks(), QList { markOf(u"apple"_s) });
 }
 
 void TestLocalSpeaker::errorsNameEngineAndReason_data()
@@ -419,6 +458,11 @@ void TestLocalSpeaker::engineThatNeverEnds()
     rig.japanese->gate.open();
     QTRY_COMPARE(rig.speak(u"いぬ"_s), QString());
     QCOMPARE(rig.sink->marks().last(), markOf(u"いぬ"_s));
+    // A text never asked before is synthesized too: the hang is over. (Slow enough that
+    // it is still in synthesis when the speaker looks for a hang.)
+    rig.japanese->delay = 100ms;
+    QCOMPARE(rig.speak(u"うま"_s), QString());
+    QCOMPARE(rig.sink->marks().last(), markOf(u"うま"_s));
 }
 
 void TestLocalSpeaker::soundThatNeverEnds()
@@ -438,6 +482,20 @@ void TestLocalSpeaker::soundThatNeverEnds()
     rig.sink->afterStart.open();
     QTRY_COMPARE(rig.speak(u"dog"_s), QString());
     QCOMPARE(rig.sink->marks().last(), markOf(u"dog"_s));
+}
+
+void TestLocalSpeaker::longSoundThatNeverEnds()
+{
+    // A sound of 1.4 s (1.42 s with the silence kept) may take 0.5 s beyond its length.
+    speech::SpeakingLimits limits;
+    limits.finishMargin = 500ms;
+    Rig rig(QStringList {}, limits);
+    rig.english->markMs = 1400ms;
+    rig.sink->afterStart.close();
+    qint64 elapsed = 0;
+    QCOMPARE(rig.speak(u"cat"_s, &elapsed),
+        u"音声エンジン fake-en で読み上げられません: fake-sink: 2 秒たっても読み上げが終わりません（サウンドサーバーが応答しません）"_s);
+    QVERIFY2(elapsed >= 1900 && elapsed < 2800, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(TestLocalSpeaker)

@@ -17,8 +17,10 @@ Pcm pcmOf(int rate, std::vector<std::int16_t> samples)
     return Pcm { rate, std::move(samples) };
 }
 
+// A RIFF WAVE file with a chunk of its own (of extraSize bytes, padded to an even size as
+// the format wants) between the format and the data.
 QByteArray wavOf(int rate, int channels, int bits, const std::vector<std::int16_t> &samples,
-    quint32 dataSize = 0xFFFFFFFF)
+    quint32 dataSize = 0xFFFFFFFF, quint32 extraSize = 2)
 {
     QByteArray wav("RIFF\0\0\0\0WAVEfmt ", 16);
     const auto put16 = [&](quint16 v) { wav.append(reinterpret_cast<const char *>(&v), 2); };
@@ -31,8 +33,8 @@ QByteArray wavOf(int rate, int channels, int bits, const std::vector<std::int16_
     put16(quint16(channels * bits / 8));
     put16(quint16(bits));
     wav.append("LIST", 4);
-    put32(2);
-    wav.append("ab", 2);
+    put32(extraSize);
+    wav.append(QByteArray(qsizetype(extraSize + (extraSize & 1)), 'x'));
     wav.append("data", 4);
     put32(dataSize == 0xFFFFFFFF ? quint32(samples.size() * 2) : dataSize);
     for (const std::int16_t s : samples)
@@ -51,6 +53,7 @@ private slots:
     void trimmedSilence();
     void resampled_data();
     void resampled();
+    void resampledKeepsTheEnds();
     void resampledLeavesOtherRates();
     void wav_data();
     void wav();
@@ -140,6 +143,19 @@ void TestPcm::resampled()
     }
 }
 
+void TestPcm::resampledKeepsTheEnds()
+{
+    // The first and the last input samples are heard: an impulse at either end comes out
+    // at its own height (the filter's gain at the impulse's own instant is its cutoff).
+    std::vector<std::int16_t> impulses(64, 0);
+    impulses.front() = 10000;
+    impulses.back() = -10000;
+    const Pcm up = speech::resampled(pcmOf(16000, impulses), 48000);
+    QVERIFY2(up.samples.front() > 9000, qPrintable(QString::number(up.samples.front())));
+    QVERIFY2(up.samples[up.samples.size() - 3] < -9000,
+        qPrintable(QString::number(up.samples[up.samples.size() - 3])));
+}
+
 void TestPcm::resampledLeavesOtherRates()
 {
     // The same rate, or one that is no whole multiple, is left as it is.
@@ -169,6 +185,9 @@ void TestPcm::wav_data()
     // Half a sample at the end is dropped.
     QTest::newRow("cut short") << wavOf(16000, 1, 16, some).chopped(3) << 16000
                                << std::vector<std::int16_t> { 1, -2 };
+    // A chunk of odd size is followed by a pad byte that is no part of the next chunk.
+    QTest::newRow("odd chunk padded")
+        << wavOf(16000, 1, 16, some, 0xFFFFFFFF, 3) << 16000 << some;
     QTest::newRow("stereo") << wavOf(48000, 2, 16, some) << 0 << std::vector<std::int16_t> {};
     QTest::newRow("8-bit") << wavOf(48000, 1, 8, some) << 0 << std::vector<std::int16_t> {};
     QTest::newRow("no data chunk")
