@@ -266,8 +266,7 @@ QString withSlashesSaid(const QString &text)
 QString withPlaceholdersSaid(const QString &text)
 {
     // Alone: no letter, digit, apostrophe, hyphen or abbreviation's dot on either side.
-    static const QRegularExpression letter(
-        u"(?<![\\w'’\\-.])([A-HJ-Z])(?![\\w'’\\-]|\\.\\w)"_s);
+    static const QRegularExpression letter(u"(?<![\\w'’\\-.])([A-HJ-Z])(?![\\w'’\\-]|\\.\\w)"_s);
     QList<qsizetype> as;
     bool another = false;
     for (QRegularExpressionMatchIterator it = letter.globalMatch(text); it.hasNext();) {

@@ -74,8 +74,8 @@ void TestFlitePhones::placeholderAIsTheLetter()
 
 void TestFlitePhones::articleStaysTheArticle()
 {
-    QCOMPARE(phonesOf(speech::spokenEnglish(u"A lot of people"_s), u"a"_s),
-        QStringList { u"ax"_s });
+    QCOMPARE(
+        phonesOf(speech::spokenEnglish(u"A lot of people"_s), u"a"_s), QStringList { u"ax"_s });
 }
 
 void TestFlitePhones::numbers_data()

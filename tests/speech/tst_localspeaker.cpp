@@ -1,6 +1,7 @@
 // The in-process speaker with engines and a sound sink that stand in for the real
 // ones: synthesis ahead, cancelling, errors, and the limits on a hung engine or server.
 #include "localspeaker.h"
+#include "pieces.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -68,7 +69,7 @@ public:
             texts << text;
         }
         gate.pass();
-        std::this_thread::sleep_for(delay);
+        std::this_thread::sleep_for(delay + perCharacter * text.size());
         if (!failure.isEmpty())
             throw speech::SpeechError(failure);
         Pcm pcm { 48000, std::vector<std::int16_t>(2400, 0) };
@@ -84,6 +85,7 @@ public:
 
     Gate gate;
     std::chrono::milliseconds delay = 0ms;
+    std::chrono::milliseconds perCharacter = 0ms;
     std::chrono::milliseconds markMs = 100ms;
     QString failure;
 
@@ -158,7 +160,9 @@ const QStringList fixedTexts { u"どの学年の単語テストをしますか�
 // A speaker over the stand-ins, which it owns; the test keeps pointers to them.
 struct Rig
 {
-    explicit Rig(const QStringList &fixed = fixedTexts, speech::SpeakingLimits limits = {})
+    // The sound is left as the engines make it, so that each text's mark is heard.
+    explicit Rig(const QStringList &fixed = fixedTexts, speech::SpeakingLimits limits = {},
+        speech::Loudness loudness = { .adjust = false })
     {
         auto e = std::make_unique<FakeEngine>(u"fake-en"_s);
         auto j = std::make_unique<FakeEngine>(u"fake-ja"_s);
@@ -167,7 +171,7 @@ struct Rig
         japanese = j.get();
         sink = s.get();
         speaker = std::make_unique<speech::LocalSpeaker>(
-            std::move(e), std::move(j), std::move(s), fixed, limits);
+            std::move(e), std::move(j), std::move(s), fixed, limits, loudness);
     }
     ~Rig()
     {
@@ -217,8 +221,10 @@ private slots:
     void connectionClosedMidwayFailsAtOnce();
     void slowButWithinTheLimits_data();
     void slowButWithinTheLimits();
-    void longTextsHaveLongerToBegin_data();
-    void longTextsHaveLongerToBegin();
+    void longTextIsSpokenInPieces();
+    void longTextIsMadeAFewPiecesAhead();
+    void engineHangsMidText();
+    void soundIsLevelled();
     void engineThatNeverEnds();
     void soundThatNeverEnds();
     void longSoundThatNeverEnds();
@@ -270,12 +276,10 @@ void TestLocalSpeaker::answerBeforeTheNextWordIsReady_data()
     // The text asked for goes ahead of those prepared before it.
     QTest::newRow("word still in synthesis")
         << QStringList { u"apple"_s } << u"apple"_s << QStringList { u"apple"_s };
-    QTest::newRow("word waiting behind others")
-        << QStringList { u"apple"_s, u"banana"_s, u"cherry"_s } << u"cherry"_s
-        << QStringList { u"apple"_s, u"cherry"_s };
-    QTest::newRow("another word prefetched")
-        << QStringList { u"apple"_s, u"banana"_s } << u"cherry"_s
-        << QStringList { u"apple"_s, u"cherry"_s };
+    QTest::newRow("word waiting behind others") << QStringList { u"apple"_s, u"banana"_s,
+        u"cherry"_s } << u"cherry"_s << QStringList { u"apple"_s, u"cherry"_s };
+    QTest::newRow("another word prefetched") << QStringList { u"apple"_s,
+        u"banana"_s } << u"cherry"_s << QStringList { u"apple"_s, u"cherry"_s };
 }
 
 void TestLocalSpeaker::answerBeforeTheNextWordIsReady()
@@ -413,29 +417,91 @@ void TestLocalSpeaker::slowButWithinTheLimits()
     QVERIFY(rig.sink->finished);
 }
 
-void TestLocalSpeaker::longTextsHaveLongerToBegin_data()
+// A text of 2,000 words (10,000 characters).
+QString longText()
 {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("spoken");
-    // 300 ms to begin, and 10 ms more a character beyond 200; synthesis takes 500 ms.
-    QTest::newRow("short") << 20 << false;
-    QTest::newRow("just long enough") << 200 + 25 << true;
-    QTest::newRow("long") << 2000 << true;
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += u"word "_s;
+    return text;
 }
 
-void TestLocalSpeaker::longTextsHaveLongerToBegin()
+void TestLocalSpeaker::longTextIsSpokenInPieces()
 {
-    QFETCH(int, length);
-    QFETCH(bool, spoken);
+    // Made whole, the text would take 20 s, well past the limit to begin; its first
+    // piece takes 80 ms.
     speech::SpeakingLimits limits;
-    limits.begin = 300ms;
-    limits.perCharacter = 10ms;
+    limits.begin = 1s;
+    limits.longest = 1s;
     Rig rig(QStringList {}, limits);
-    rig.english->delay = 500ms;
-    const QString error = rig.speak(QString(length, u'a'));
-    QCOMPARE(error.isEmpty(), spoken);
-    if (!spoken)
-        QVERIFY2(error.contains(u"1 秒たっても読み上げが始まりません"_s), qPrintable(error));
+    rig.english->perCharacter = 2ms;
+    QCOMPARE(rig.speak(longText()), QString());
+    const QStringList pieces = rig.english->synthesized();
+    QVERIFY(!pieces.isEmpty());
+    QVERIFY2(pieces.first().size() <= speech::firstPieceLength, qPrintable(pieces.first()));
+    // Each piece is 0.1 s of sound, with a pause before it: what comes after a second of
+    // sound is not made.
+    QVERIFY2(pieces.size() >= 4 && pieces.size() <= 6, qPrintable(QString::number(pieces.size())));
+    QCOMPARE(rig.sink->sounds().size(), std::size_t(pieces.size()));
+    for (const QString &piece : pieces)
+        QVERIFY(rig.sink->marks().contains(markOf(piece)));
+}
+
+void TestLocalSpeaker::longTextIsMadeAFewPiecesAhead()
+{
+    Rig rig(QStringList {});
+    rig.sink->afterStart.close(); // the first piece is being heard
+    QTimer::singleShot(500ms, [&] {
+        // Two pieces wait made behind the one being heard, no more.
+        QCOMPARE(rig.english->synthesized().size(), 3);
+        rig.speaker->cancel();
+    });
+    qint64 elapsed = 0;
+    QCOMPARE(rig.speak(longText(), &elapsed), QString());
+    QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
+    // Nothing more of it is made after the cancel, and the next text is spoken.
+    rig.sink->afterStart.open();
+    QTRY_VERIFY(rig.sink->cancelled);
+    QCOMPARE(rig.speak(u"cherry"_s), QString());
+    QCOMPARE(rig.english->synthesized().size(), 4);
+    QCOMPARE(rig.sink->marks().last(), markOf(u"cherry"_s));
+}
+
+void TestLocalSpeaker::engineHangsMidText()
+{
+    // The second piece never comes: the sound stops once the first has been heard and
+    // the limit for a piece has passed.
+    speech::SpeakingLimits limits;
+    limits.begin = 500ms;
+    limits.finishMargin = 200ms;
+    Rig rig(QStringList {}, limits);
+    rig.english->perCharacter = 1ms;
+    QTimer::singleShot(100ms, [&] { rig.english->gate.close(); });
+    qint64 elapsed = 0;
+    const QString error = rig.speak(longText(), &elapsed);
+    QVERIFY2(error.startsWith(u"音声エンジン fake-en で読み上げられません: "_s)
+            && error.endsWith(u"秒たっても読み上げが終わりません（合成が終わりません）"_s),
+        qPrintable(error));
+    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+    // While it hangs, a new text fails at once.
+    QVERIFY(rig.speak(u"cherry"_s).contains(u"エンジンが応答しません"_s));
+    rig.english->gate.open();
+    QTRY_COMPARE(rig.speak(u"cherry"_s), QString());
+}
+
+void TestLocalSpeaker::soundIsLevelled()
+{
+    // Texts the engine makes at different levels are heard at one.
+    Rig rig(QStringList {}, {}, speech::Loudness {});
+    const QStringList texts { u"apple"_s, u"banana"_s, u"cherry"_s };
+    for (const QString &text : texts)
+        QCOMPARE(rig.speak(text), QString());
+    for (const Pcm &heard : rig.sink->sounds()) {
+        const double level = speech::speechLevel(heard);
+        QVERIFY2(
+            std::abs(level - speech::Loudness().levelDb) < 0.5, qPrintable(QString::number(level)));
+    }
+    QCOMPARE(rig.sink->sounds().size(), std::size_t(texts.size()));
 }
 
 void TestLocalSpeaker::engineThatNeverEnds()

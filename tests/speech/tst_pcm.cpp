@@ -10,6 +10,8 @@
 
 using speech::Pcm;
 
+Q_DECLARE_METATYPE(Pcm)
+
 namespace {
 
 Pcm pcmOf(int rate, std::vector<std::int16_t> samples)
@@ -55,6 +57,10 @@ private slots:
     void resampled();
     void resampledKeepsTheEnds();
     void resampledLeavesOtherRates();
+    void speechLevel();
+    void levelled_data();
+    void levelled();
+    void levelledLeavesSilence();
     void wav_data();
     void wav();
 };
@@ -94,12 +100,13 @@ void TestPcm::trimmedSilence()
 
 namespace {
 
+// A tone; beyond full scale it is clipped, as an engine clips.
 Pcm sine(int rate, double hz, int count, double amplitude = 10000)
 {
     Pcm pcm { rate, {} };
     for (int n = 0; n < count; ++n)
-        pcm.samples.push_back(
-            std::int16_t(std::lround(amplitude * std::sin(2 * M_PI * hz * n / rate))));
+        pcm.samples.push_back(std::int16_t(std::clamp(
+            std::lround(amplitude * std::sin(2 * M_PI * hz * n / rate)), -32768L, 32767L)));
     return pcm;
 }
 
@@ -173,6 +180,70 @@ void TestPcm::resampledLeavesOtherRates()
         [](std::int16_t s) { return s < -28000; }));
 }
 
+void TestPcm::speechLevel()
+{
+    // A sine's power is half its peak's: at 10000 of 32768, -13.3 dBFS.
+    const Pcm tone = sine(48000, 440, 48000);
+    QVERIFY(std::abs(speech::speechLevel(tone) - -13.3) < 0.1);
+    // Pauses and faint breaths between the words do not lower it.
+    Pcm spoken = tone;
+    spoken.samples.insert(spoken.samples.end(), 48000, 0);
+    const Pcm breath = sine(48000, 300, 24000, 300);
+    spoken.samples.insert(spoken.samples.end(), breath.samples.begin(), breath.samples.end());
+    QVERIFY(std::abs(speech::speechLevel(spoken) - -13.3) < 0.1);
+    QCOMPARE(speech::speechLevel(pcmOf(48000, std::vector<std::int16_t>(4800, 5))), -100.0);
+    QCOMPARE(speech::speechLevel(pcmOf(48000, {})), -100.0);
+}
+
+void TestPcm::levelled_data()
+{
+    QTest::addColumn<Pcm>("pcm");
+    QTest::addColumn<double>("level"); // expected
+    QTest::addColumn<double>("within"); // dB
+    // Soft and loud speech come out at the level asked for.
+    QTest::newRow("soft") << sine(48000, 440, 24000, 1500) << -20.0 << 0.1;
+    QTest::newRow("loud") << sine(48000, 440, 24000, 30000) << -20.0 << 0.1;
+    // Beyond the boost allowed, a faint piece is raised by that much only.
+    QTest::newRow("faint") << sine(48000, 440, 24000, 100) << -53.3 + 12 << 0.1;
+    // Speech with peaks far above its level: the peaks are held below -1 dBFS, the
+    // level hardly moves.
+    Pcm peaky = sine(48000, 440, 48000, 3000);
+    for (std::size_t i = 4000; i < peaky.samples.size(); i += 9000) {
+        for (std::size_t j = i; j < i + 40; ++j)
+            peaky.samples[j] = std::int16_t((j % 2 ? 1 : -1) * 32767);
+    }
+    QTest::newRow("peaks") << peaky << -20.0 << 1.5;
+    // Clipped at full scale by the engine: brought down whole.
+    QTest::newRow("clipped") << sine(48000, 200, 24000, 60000) << -20.0 << 0.1;
+}
+
+void TestPcm::levelled()
+{
+    QFETCH(Pcm, pcm);
+    QFETCH(double, level);
+    QFETCH(double, within);
+    const speech::Loudness loudness;
+    const Pcm out = speech::levelled(pcm, loudness);
+    QCOMPARE(out.samples.size(), pcm.samples.size());
+    QCOMPARE(out.rate, pcm.rate);
+    const int peak = std::abs(int(*std::max_element(out.samples.begin(), out.samples.end(),
+        [](std::int16_t a, std::int16_t b) { return std::abs(int(a)) < std::abs(int(b)); })));
+    QVERIFY2(
+        peak <= 32768 * std::pow(10.0, loudness.peakDb / 20), qPrintable(QString::number(peak)));
+    QVERIFY2(std::abs(speech::speechLevel(out) - level) < within,
+        qPrintable(QString::number(speech::speechLevel(out))));
+}
+
+void TestPcm::levelledLeavesSilence()
+{
+    const Pcm quiet = pcmOf(48000, std::vector<std::int16_t>(4800, 3));
+    QCOMPARE(speech::levelled(quiet, {}).samples, quiet.samples);
+    QCOMPARE(speech::levelled(pcmOf(48000, {}), {}).samples, std::vector<std::int16_t> {});
+    // Left alone when asked.
+    const Pcm loud = sine(48000, 440, 4800, 32767);
+    QCOMPARE(speech::levelled(loud, { .adjust = false }).samples, loud.samples);
+}
+
 void TestPcm::wav_data()
 {
     QTest::addColumn<QByteArray>("wav");
@@ -186,8 +257,7 @@ void TestPcm::wav_data()
     QTest::newRow("cut short") << wavOf(16000, 1, 16, some).chopped(3) << 16000
                                << std::vector<std::int16_t> { 1, -2 };
     // A chunk of odd size is followed by a pad byte that is no part of the next chunk.
-    QTest::newRow("odd chunk padded")
-        << wavOf(16000, 1, 16, some, 0xFFFFFFFF, 3) << 16000 << some;
+    QTest::newRow("odd chunk padded") << wavOf(16000, 1, 16, some, 0xFFFFFFFF, 3) << 16000 << some;
     QTest::newRow("stereo") << wavOf(48000, 2, 16, some) << 0 << std::vector<std::int16_t> {};
     QTest::newRow("8-bit") << wavOf(48000, 1, 8, some) << 0 << std::vector<std::int16_t> {};
     QTest::newRow("no data chunk")

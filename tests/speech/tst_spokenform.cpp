@@ -74,17 +74,16 @@ void TestSpokenForm::spokenEnglish_data()
     QTest::newRow("placeholder A first") << u"A enough to B"_s << u"Ay enough to B"_s;
     QTest::newRow("placeholder at the end") << u"vitamin A"_s << u"vitamin Ay"_s;
     QTest::newRow("article") << u"A lot of people"_s << u"A lot of people"_s;
-    QTest::newRow("article after a sentence")
-        << u"Wait. A man came."_s << u"Wait. A man came."_s;
-    QTest::newRow("letters in words stay") << u"P.E., T-shirt, I see."_s << u"P.E., T-shirt, I see."_s;
+    QTest::newRow("article after a sentence") << u"Wait. A man came."_s << u"Wait. A man came."_s;
+    QTest::newRow("letters in words stay")
+        << u"P.E., T-shirt, I see."_s << u"P.E., T-shirt, I see."_s;
     // Numbers: group commas make one number, a slash between digits is a fraction.
     QTest::newRow("thousands") << u"1,000 yen"_s << u"1000 yen"_s;
     QTest::newRow("millions") << u"10,000,000"_s << u"10000000"_s;
     QTest::newRow("comma between other digits") << u"1,5"_s << u"1, 5"_s;
     QTest::newRow("half") << u"1/2"_s << u"1/2"_s;
     QTest::newRow("spaced fraction") << u"3 / 4 cup"_s << u"3/4 cup"_s;
-    QTest::newRow("slash after a digit, before a word")
-        << u"2/three"_s << u"2 or three"_s;
+    QTest::newRow("slash after a digit, before a word") << u"2/three"_s << u"2 or three"_s;
     QTest::newRow("bracketed hint is an aside") << u"(formal) depart"_s << u"formal, depart"_s;
     QTest::newRow("hyphenated word stays") << u"well-known"_s << u"well-known"_s;
     QTest::newRow("verdict") << u"Good!!"_s << u"Good!!"_s;
@@ -244,7 +243,8 @@ void TestSpokenForm::toHiragana_data()
     QTest::addColumn<QString>("katakana");
     QTest::addColumn<QString>("hiragana");
     // The whole range, its small letters and both ends included.
-    QTest::newRow("small letters") << u"ァィゥェォッャュョヮヵヶ"_s << u"ぁぃぅぇぉっゃゅょゎゕゖ"_s;
+    QTest::newRow("small letters")
+        << u"ァィゥェォッャュョヮヵヶ"_s << u"ぁぃぅぇぉっゃゅょゎゕゖ"_s;
     QTest::newRow("word") << u"ミツケル"_s << u"みつける"_s;
     QTest::newRow("ends of the range") << u"ァヴヶ"_s << u"ぁゔゖ"_s;
     // No hiragana of their own: kept.
