@@ -19,14 +19,15 @@ int cutRank(QChar c)
 
 // The length of the piece at the start of text, at most limit: up to the best place to cut
 // within the limit (a sentence's end before a comma, a comma before a space), the later
-// of two equally good ones; at the limit where there is none.
+// of two equally good ones; at a quarter of the limit where there is none.
 qsizetype pieceEnd(QStringView text, qsizetype limit)
 {
     if (text.size() <= limit)
         return text.size();
-    qsizetype best = limit;
+    qsizetype best = limit / 4;
     int bestRank = 0;
-    // A cut in the first quarter would make a piece too short to be worth its start.
+    // A cut at a comma or space in the first quarter would make a piece too short to be
+    // worth its start.
     for (qsizetype i = limit; i > limit / 4; --i) {
         const int rank = cutRank(text[i - 1]);
         if (rank > bestRank) {
@@ -51,7 +52,9 @@ QList<SpokenPiece> spokenPieces(const QList<SpokenRun> &runs)
         }
         QStringView rest(run.text);
         while (!rest.isEmpty()) {
-            const qsizetype limit = pieces.isEmpty() ? firstPieceLength : pieceLength;
+            const qsizetype first
+                = run.voice == Voice::Japanese ? firstPieceLength / 2 : firstPieceLength;
+            const qsizetype limit = pieces.isEmpty() ? first : pieceLength;
             const qsizetype end = pieceEnd(rest, limit);
             const QString piece = rest.left(end).trimmed().toString();
             if (!piece.isEmpty())

@@ -20,9 +20,11 @@ struct SpokenPiece
 // lists is: their sentence melody stays whole.
 constexpr qsizetype wholeRunLength = 60;
 // A longer run is cut at sentence ends, else at commas and pauses, else at spaces, else
-// anywhere: its first piece up to firstPieceLength characters, so that it is heard as
-// soon as a short text is, the others up to pieceLength, each made while the one
-// before is heard.
+// anywhere: its first piece up to firstPieceLength characters (half that for Japanese,
+// whose characters say more), so that it is heard as soon as a short text is, the others
+// up to pieceLength, each made while the one before is heard. Where no place to cut is in
+// reach (a word of thousands of letters), a piece is cut at a quarter of its length: the
+// engine spells such a word out, and even that says several seconds.
 constexpr qsizetype firstPieceLength = 40;
 constexpr qsizetype pieceLength = 100;
 

@@ -49,19 +49,15 @@ void TestPieces::spokenPieces_data()
         u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda"_s } }
                             << Pieces { { en, u"alpha beta gamma delta epsilon zeta eta"_s },
                                    { en, u"theta iota kappa lambda"_s } };
-    QTest::newRow("Japanese")
-        << Runs { { ja,
-               u"学習者は単語を声に出して読み、書き留めます。答えはすぐに判定され、次の単語が続きま"
-               u"す。"
-               "間違えた単語は次の試験で先に出ます。"_s } }
-        << Pieces {
-               { ja, u"学習者は単語を声に出して読み、書き留めます。"_s },
-               { ja,
-                   u"答えはすぐに判定され、次の単語が続きます。間違えた単語は次の試験で先に出ます。"_s }
-           };
-    QTest::newRow("one long word")
-        << Runs { { en, QString(70, u'a') } }
-        << Pieces { { en, QString(40, u'a') }, { en, QString(30, u'a') } };
+    const QString japanese = u"学習者は単語を声に出して読み、書き留めます。"
+                             u"答えはすぐに判定され、次の単語が続きます。"
+                             u"間違えた単語は次の試験で先に出ます。"_s;
+    QTest::newRow("Japanese") << Runs { { ja, japanese } }
+                              << Pieces { { ja, japanese.left(15) }, { ja, japanese.mid(15) } };
+    // No place to cut: pieces of a quarter of the length, the rest whole once it fits.
+    QTest::newRow("one long word") << Runs { { en, QString(130, u'a') } }
+                                   << Pieces { { en, QString(10, u'a') }, { en, QString(25, u'a') },
+                                          { en, QString(95, u'a') } };
 }
 
 void TestPieces::spokenPieces()
