@@ -200,21 +200,24 @@ void TestPcm::levelled_data()
     QTest::addColumn<Pcm>("pcm");
     QTest::addColumn<double>("level"); // expected
     QTest::addColumn<double>("within"); // dB
+    QTest::addColumn<int>("atCeiling"); // samples at most
     // Soft and loud speech come out at the level asked for.
-    QTest::newRow("soft") << sine(48000, 440, 24000, 1500) << -20.0 << 0.1;
-    QTest::newRow("loud") << sine(48000, 440, 24000, 30000) << -20.0 << 0.1;
+    QTest::newRow("soft") << sine(48000, 440, 24000, 1500) << -20.0 << 0.1 << 0;
+    QTest::newRow("loud") << sine(48000, 440, 24000, 30000) << -20.0 << 0.1 << 0;
     // Beyond the boost allowed, a faint piece is raised by that much only.
-    QTest::newRow("faint") << sine(48000, 440, 24000, 100) << -53.3 + 12 << 0.1;
-    // Speech with peaks far above its level: the peaks are held below -1 dBFS, the
+    QTest::newRow("faint") << sine(48000, 440, 24000, 100) << -53.3 + 12 << 0.1 << 0;
+    // Speech with peaks far above its level (2 ms bursts): the peaks are held below
+    // -1 dBFS (each of the 4 crests of a burst touching the ceiling at a few samples), the
     // level hardly moves.
     Pcm peaky = sine(48000, 440, 48000, 3000);
-    for (std::size_t i = 4000; i < peaky.samples.size(); i += 9000) {
-        for (std::size_t j = i; j < i + 40; ++j)
-            peaky.samples[j] = std::int16_t((j % 2 ? 1 : -1) * 32767);
+    for (std::size_t i = 4000; i + 96 < peaky.samples.size(); i += 9000) {
+        for (std::size_t j = 0; j < 96; ++j)
+            peaky.samples[i + j]
+                = std::int16_t(32767 * std::sin(2 * M_PI * 1000 * double(j) / 48000));
     }
-    QTest::newRow("peaks") << peaky << -20.0 << 1.5;
+    QTest::newRow("peaks") << peaky << -20.0 << 1.5 << 5 * 4 * 3;
     // Clipped at full scale by the engine: brought down whole.
-    QTest::newRow("clipped") << sine(48000, 200, 24000, 60000) << -20.0 << 0.1;
+    QTest::newRow("clipped") << sine(48000, 200, 24000, 60000) << -20.0 << 0.1 << 0;
 }
 
 void TestPcm::levelled()
@@ -222,6 +225,7 @@ void TestPcm::levelled()
     QFETCH(Pcm, pcm);
     QFETCH(double, level);
     QFETCH(double, within);
+    QFETCH(int, atCeiling);
     const speech::Loudness loudness;
     const Pcm out = speech::levelled(pcm, loudness);
     QCOMPARE(out.samples.size(), pcm.samples.size());
@@ -232,6 +236,12 @@ void TestPcm::levelled()
         peak <= 32768 * std::pow(10.0, loudness.peakDb / 20), qPrintable(QString::number(peak)));
     QVERIFY2(std::abs(speech::speechLevel(out) - level) < within,
         qPrintable(QString::number(speech::speechLevel(out))));
+    // Held, not clipped: no more than a few samples at each crest of a wave sit at the
+    // ceiling, where clipping flattens the top of every wave above it.
+    const auto held = std::count_if(out.samples.begin(), out.samples.end(), [&](std::int16_t s) {
+        return std::abs(int(s)) >= 32768 * std::pow(10.0, loudness.peakDb / 20) - 2;
+    });
+    QVERIFY2(held <= atCeiling, qPrintable(QString::number(held)));
 }
 
 void TestPcm::levelledLeavesSilence()
