@@ -224,6 +224,8 @@ private slots:
     void longTextIsSpokenInPieces();
     void longTextIsMadeAFewPiecesAhead();
     void engineHangsMidText();
+    void cancelWhileWaitingForAPiece();
+    void nothingMoreMadeAfterAFailure();
     void soundIsLevelled();
     void engineThatNeverEnds();
     void soundThatNeverEnds();
@@ -487,6 +489,38 @@ void TestLocalSpeaker::engineHangsMidText()
     QVERIFY(rig.speak(u"cherry"_s).contains(u"エンジンが応答しません"_s));
     rig.english->gate.open();
     QTRY_COMPARE(rig.speak(u"cherry"_s), QString());
+}
+
+void TestLocalSpeaker::cancelWhileWaitingForAPiece()
+{
+    // The sound has run out of made pieces when the cancel comes: playback stops waiting
+    // for the next, and the next text is heard at once.
+    speech::SpeakingLimits limits;
+    limits.begin = 1s;
+    Rig rig(QStringList { u"Good!!"_s }, limits);
+    rig.speaker->prepare();
+    QTRY_COMPARE(rig.english->synthesized().size(), 1);
+    rig.english->perCharacter = 1ms;
+    QTimer::singleShot(100ms, [&] { rig.english->gate.close(); });
+    QTimer::singleShot(600ms, [&] { rig.speaker->cancel(); });
+    QCOMPARE(rig.speak(longText()), QString());
+    QCOMPARE(rig.speak(u"Good!!"_s), QString());
+    QCOMPARE(rig.sink->marks().last(), markOf(u"Good!!"_s));
+}
+
+void TestLocalSpeaker::nothingMoreMadeAfterAFailure()
+{
+    // The sound server fails as the first piece starts: the rest of the text is not made.
+    Rig rig(QStringList {});
+    rig.english->perCharacter = 2ms;
+    rig.sink->failure = u"broken"_s;
+    rig.sink->failAfterStart = true;
+    QCOMPARE(
+        rig.speak(longText()), u"音声エンジン fake-en で読み上げられません: fake-sink: broken"_s);
+    QTest::qWait(600);
+    // The first piece, and the one in synthesis when the failure came.
+    QVERIFY2(rig.english->synthesized().size() <= 2,
+        qPrintable(QString::number(rig.english->synthesized().size())));
 }
 
 void TestLocalSpeaker::soundIsLevelled()
