@@ -5,7 +5,14 @@
 #                synthesized once, as spoken but without playing: failures, silent texts;
 #   local_start  start to first prompt heard, against a bare Qt window's start;
 #   local_answer key press of an answer to the next question's word heard;
-#   click        a click on the word asked to its sound, English and Japanese shown.
+#   click        a click on the word asked to its sound, English and Japanese shown;
+#   levels       peak and speech level of every text of the lists and the fixed texts,
+#                as the engines make them and as they are played (levelled), by kind;
+#   heard        the texts Open JTalk once drove to full scale, a verdict and a prompt,
+#                spoken into the silent sink and recorded from its monitor: sox's peak and
+#                RMS level of each recording;
+#   long         a 10,000-letter word, 100,000 characters of English and of Japanese:
+#                call to first sound heard, growth of the peak RSS, a cancel to silence.
 # speech-dispatcher (VOKARU_SPEECH=speech-dispatcher), each run through a daemon of its
 # own (its own runtime folder), so a daemon that other programs use is left alone:
 #   texts        every text spoken once: how many failed;
@@ -37,7 +44,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 bash scripts/build.sh
-cmake --build build --target speechmeasure >/dev/null
+cmake --build build --target speechmeasure speechlevels >/dev/null
 if ! pactl info >/dev/null 2>&1; then
     pulseaudio -D --exit-idle-time=-1 -n \
         --load="module-null-sink sink_name=null" \
@@ -93,7 +100,7 @@ stop_daemon() {
 prog="$work/prog"
 mkdir "$prog"
 cp build/bin/Vokaru build/bin/*.dat build/bin/nitech_jp_atr503_m001.* "$prog/"
-cp build/tests/speech/speechmeasure "$prog/"
+cp build/tests/speech/speechmeasure build/tests/speech/speechlevels "$prog/"
 measure="$prog/speechmeasure"
 printf 'True,True,True,10\r\n' >"$prog/EJSW"
 prompt='どの学年の単語テストをしますか？'
@@ -279,6 +286,39 @@ run_click() {
     printf 'True,True,True,10\r\n' >"$prog/EJSW"
 }
 
-for part in "${@:-local_start local_answer click synth kanji readings pitch english}"; do
+run_levels() {
+    echo "== Peak and speech level of every text (dBFS), as made and as played"
+    nice "$prog/speechlevels" levels data
+}
+
+run_heard() {
+    echo "== Heard on the silent sink (sox: peak and RMS level of each recording, dBFS)"
+    own_sink
+    local text file
+    for text in '浮かぶ、浮く' '難民' 'ほお' '住む、生きる' '22番目の' 'live' 'Good!!' 'Bad!!' "$prompt"; do
+        file="$work/heard.wav"
+        parec -d "$VOKARU_MEASURE_SOURCE" --file-format=wav --rate=48000 --channels=1 "$file" &
+        local rec=$!
+        sleep 0.5
+        "$prog/speechlevels" say "$text"
+        sleep 0.3
+        kill "$rec"; wait "$rec" 2>/dev/null || true
+        sox "$file" -n stats 2>&1 | awk -v t="$text" '
+            /^Pk lev dB/ { pk = $4 } /^RMS lev dB/ { rms = $4 } /^RMS Pk dB/ { rmspk = $4 }
+            END { printf "%s: peak %s, RMS %s, loudest 50 ms RMS %s\n", t, pk, rms, rmspk }'
+    done
+}
+
+run_long() {
+    echo "== Long texts: first sound, peak RSS, cancel"
+    own_sink
+    keep_sink_short
+    for kind in word english japanese; do
+        "$prog/speechlevels" long "$kind" 2>/dev/null
+    done
+    kill "$keeper"
+}
+
+for part in "${@:-local_start local_answer click synth levels heard long kanji readings pitch english}"; do
     for p in $part; do "run_$p"; done
 done

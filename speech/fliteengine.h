@@ -2,6 +2,9 @@
 
 #include "voiceengine.h"
 
+#include <QList>
+#include <QStringList>
+
 struct cst_voice_struct;
 
 namespace speech {
@@ -14,6 +17,15 @@ public:
     void load() override;
     // At the rate of the voice (16 kHz).
     Pcm synthesize(const QString &text) override;
+
+    // A word as the voice says it: its name (as the voice spells it) and its phones.
+    struct SaidWord
+    {
+        QString word;
+        QStringList phones;
+    };
+    // The words of text with the phones the voice gives them, pauses left out.
+    QList<SaidWord> saidWords(const QString &text);
 
 private:
     cst_voice_struct *voice_ = nullptr;

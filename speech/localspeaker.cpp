@@ -1,16 +1,12 @@
 #include "localspeaker.h"
 
+#include "localshared.h"
 #include "speechchoice.h"
 #include "spokenform.h"
 
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QTimer>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 namespace speech {
@@ -20,15 +16,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int outputRate = 48000;
-// Quieter than this (about -44 dB) is the engines' silence, not speech.
-constexpr int silenceThreshold = 200;
-// Kept of the silence on each side, so that soft starts and ends are not cut.
-constexpr int keptSilenceMs = 10;
-// Between the runs of a text in two voices.
-constexpr int runGapMs = 120;
 // How long the destructor lets the threads finish before leaving them to the process.
 constexpr milliseconds stopWait = std::chrono::seconds(1);
+// Of a longer text only the start is worked out: more than a minute of speech at any pace.
+constexpr qsizetype spokenTextLength = 2000;
+// A text of more pieces than this is long: spoken as a stream, not kept.
+constexpr qsizetype keptPieces = 4;
 
 QString seconds(milliseconds limit)
 {
@@ -37,162 +30,9 @@ QString seconds(milliseconds limit)
 
 } // namespace
 
-// A text's synthesis. Its fields after `text` are guarded by LocalShared's mutex.
-struct LocalJob
-{
-    QString text;
-    // Worked out on the speaker's thread, not the synthesis thread: the regular
-    // expressions behind them keep per-thread state, which a thread Qt did not start
-    // leaves to Qt to free after it ends (on Windows, at times after the program's own
-    // end, a crash).
-    QList<SpokenRun> runs;
-    bool running = false;
-    bool done = false;
-    Pcm pcm { outputRate, {} };
-    QString engine; // the engine at work on it, or that failed
-    QString error; // empty when done without error
-};
-
-// A sound given to the playback thread. Guarded by LocalShared's mutex but for cancel.
-struct LocalPlay
-{
-    Pcm pcm;
-    std::atomic<bool> cancel = false;
-    bool started = false;
-    bool done = false;
-    QString error;
-};
-
-// What the speaker shares with its two threads; it outlives the speaker while a thread
-// that is stuck in an engine or the sound server still uses it.
-struct LocalShared
-{
-    std::mutex mutex;
-    std::condition_variable work;
-    std::condition_variable exited;
-    QObject *relay = nullptr; // null once the speaker is gone
-    std::function<void()> onReport; // runs on the relay's thread
-    bool stopping = false;
-    bool started = false;
-    int running = 0; // threads not yet ended
-
-    std::unique_ptr<VoiceEngine> english;
-    std::unique_ptr<VoiceEngine> japanese;
-    std::unique_ptr<SoundSink> sink;
-
-    std::deque<std::shared_ptr<LocalJob>> queue;
-    std::shared_ptr<LocalJob> stuckJob; // running past a speaker's limit
-    std::shared_ptr<LocalPlay> nextPlay;
-    std::shared_ptr<LocalPlay> stuckPlay; // playing past a speaker's limit
-
-    // Has the speaker's wait look again. Called with the mutex held.
-    void report()
-    {
-        if (relay) {
-            // The relay belongs to the speaker, which holds this state: while the call
-            // can reach the relay, this is alive.
-            QMetaObject::invokeMethod(
-                relay, [this] { onReport(); }, Qt::QueuedConnection);
-        }
-    }
-
-    void synthesize(LocalJob &job, std::unique_lock<std::mutex> &lock)
-    {
-        Pcm all { outputRate, {} };
-        for (const SpokenRun &run : job.runs) {
-            VoiceEngine &engine = run.voice == Voice::Japanese ? *japanese : *english;
-            job.engine = engine.name();
-            lock.unlock();
-            QString error;
-            Pcm pcm;
-            try {
-                pcm = resampled(
-                    trimmedSilence(engine.synthesize(run.text), silenceThreshold, keptSilenceMs),
-                    outputRate);
-                if (pcm.rate != outputRate)
-                    error = QStringLiteral("%1 Hz の音は再生できません").arg(pcm.rate);
-            } catch (const SpeechError &failure) {
-                error = failure.message();
-            }
-            lock.lock();
-            if (!error.isEmpty()) {
-                job.error = error;
-                return;
-            }
-            if (!all.samples.empty() && !pcm.samples.empty())
-                all.samples.insert(all.samples.end(), outputRate * runGapMs / 1000, 0);
-            all.samples.insert(all.samples.end(), pcm.samples.begin(), pcm.samples.end());
-        }
-        job.pcm = std::move(all);
-    }
-
-    void synthesisLoop()
-    {
-        std::unique_lock lock(mutex);
-        lock.unlock();
-        for (VoiceEngine *engine : { english.get(), japanese.get() }) {
-            // A voice that does not load fails again, with its reason, at its first text.
-            try {
-                engine->load();
-            } catch (const SpeechError &) { }
-        }
-        lock.lock();
-        while (true) {
-            work.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (stopping)
-                break;
-            const std::shared_ptr<LocalJob> job = queue.front();
-            queue.pop_front();
-            job->running = true;
-            synthesize(*job, lock);
-            job->running = false;
-            job->done = true;
-            if (stuckJob == job)
-                stuckJob = nullptr;
-            report();
-        }
-        --running;
-        exited.notify_all();
-    }
-
-    void playbackLoop()
-    {
-        std::unique_lock lock(mutex);
-        while (true) {
-            work.wait(lock, [this] { return stopping || nextPlay; });
-            if (stopping)
-                break;
-            const std::shared_ptr<LocalPlay> play = std::move(nextPlay);
-            nextPlay = nullptr;
-            lock.unlock();
-            QString error;
-            try {
-                sink->play(
-                    play->pcm,
-                    [this, play] {
-                        const std::lock_guard started(mutex);
-                        play->started = true;
-                        report();
-                    },
-                    play->cancel);
-            } catch (const SpeechError &failure) {
-                error = failure.message();
-            }
-            lock.lock();
-            play->error = error;
-            play->done = true;
-            if (stuckPlay == play)
-                stuckPlay = nullptr;
-            report();
-        }
-        --running;
-        exited.notify_all();
-    }
-};
-
 LocalSpeaker::LocalSpeaker(std::unique_ptr<VoiceEngine> english,
     std::unique_ptr<VoiceEngine> japanese, std::unique_ptr<SoundSink> sink, QStringList fixedTexts,
-    SpeakingLimits limits)
+    SpeakingLimits limits, Loudness loudness)
     : shared_(std::make_shared<LocalShared>())
     , fixedTexts_(std::move(fixedTexts))
     , limits_(limits)
@@ -200,6 +40,8 @@ LocalSpeaker::LocalSpeaker(std::unique_ptr<VoiceEngine> english,
     shared_->english = std::move(english);
     shared_->japanese = std::move(japanese);
     shared_->sink = std::move(sink);
+    shared_->loudness = loudness;
+    shared_->longest = limits.longest;
     shared_->relay = &relay_;
     shared_->onReport = [this] {
         if (wake_)
@@ -212,9 +54,10 @@ LocalSpeaker::~LocalSpeaker()
     std::unique_lock lock(shared_->mutex);
     shared_->relay = nullptr;
     shared_->stopping = true;
-    for (const auto &play : { current_, shared_->nextPlay, shared_->stuckPlay })
+    for (const auto &play : { current_, shared_->nextPlay, shared_->stuckPlay }) {
         if (play)
             play->cancel = true;
+    }
     shared_->work.notify_all();
     // A thread stuck in an engine or the sound server keeps the shared state alive and
     // ends on its own; the others are waited for, so that none runs on past the program.
@@ -253,7 +96,7 @@ std::shared_ptr<LocalJob> LocalSpeaker::jobFor(const QString &text, bool urgent)
         if (job->done && !job->error.isEmpty())
             break;
         cache_.append(job);
-        if (urgent && !job->done && !job->running) {
+        if (urgent && !job->done) {
             std::erase(shared_->queue, job);
             shared_->queue.push_front(job);
         }
@@ -261,20 +104,28 @@ std::shared_ptr<LocalJob> LocalSpeaker::jobFor(const QString &text, bool urgent)
     }
     auto job = std::make_shared<LocalJob>();
     job->text = text;
-    job->runs = spokenRuns(text);
-    if (urgent)
-        shared_->queue.push_front(job);
-    else
-        shared_->queue.push_back(job);
-    shared_->work.notify_all();
+    job->pieces = spokenPieces(spokenRuns(QStringView(text).left(spokenTextLength)));
+    job->streamed = job->pieces.size() > keptPieces;
+    job->done = job->pieces.isEmpty();
+    if (!job->done) {
+        if (urgent)
+            shared_->queue.push_front(job);
+        else
+            shared_->queue.push_back(job);
+        shared_->work.notify_all();
+    }
     cache_.append(job);
     // Few texts are worth keeping: the fixed ones, the next word, the word just asked.
+    // A long one waiting with its first pieces made is let go too.
     constexpr qsizetype kept = 24;
-    for (qsizetype i = 0; cache_.size() > kept && i < cache_.size();) {
-        if (cache_[i]->done && !fixedTexts_.contains(cache_[i]->text))
+    for (qsizetype i = 0; cache_.size() > kept && i < cache_.size() - 1;) {
+        const std::shared_ptr<LocalJob> &old = cache_[i];
+        if ((old->done || old->streamed) && !fixedTexts_.contains(old->text)) {
+            std::erase(shared_->queue, old);
             cache_.removeAt(i);
-        else
+        } else {
             ++i;
+        }
     }
     return job;
 }
@@ -311,8 +162,6 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
 {
     prepare();
     const Clock::time_point start = Clock::now();
-    const milliseconds beginLimit
-        = limits_.begin + limits_.perCharacter * std::max<qsizetype>(0, WD.size() - 200);
     cancelled_ = false;
     QString engine = engineName(WD);
     const QString sink = shared_->sink->name() + QStringLiteral(": ");
@@ -327,15 +176,16 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
     const std::shared_ptr<LocalJob> job = jobFor(WD, true);
     {
         const std::lock_guard lock(shared_->mutex);
-        if (!job->done && shared_->stuckJob) {
+        if (job->sound.empty() && !job->done && shared_->stuckJob) {
             fail(shared_->stuckJob->engine,
                 QStringLiteral("エンジンが応答しません（前の合成がまだ終わりません）"));
         }
     }
-    const bool synthesized = waitUntil([&] { return job->done || cancelled_; }, start + beginLimit);
+    const bool synthesized = waitUntil(
+        [&] { return !job->sound.empty() || job->done || cancelled_; }, start + limits_.begin);
     if (cancelled_)
         return;
-    Pcm pcm;
+    const auto play = std::make_shared<LocalPlay>();
     {
         const std::lock_guard lock(shared_->mutex);
         if (!job->engine.isEmpty())
@@ -346,37 +196,42 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
             cache_.removeAll(job);
             fail(engine,
                 QStringLiteral("%1 秒たっても読み上げが始まりません（合成が終わりません）")
-                    .arg(seconds(beginLimit)));
+                    .arg(seconds(limits_.begin)));
         }
-        if (!job->error.isEmpty()) {
+        if (job->sound.empty() && !job->error.isEmpty()) {
             cache_.removeAll(job);
             fail(engine, job->error);
         }
-        if (job->pcm.samples.empty())
+        if (job->done && job->length.count() == 0)
             return;
-        pcm = job->pcm;
-    }
-
-    const auto play = std::make_shared<LocalPlay>();
-    play->pcm = std::move(pcm);
-    const milliseconds length = play->pcm.duration();
-    {
-        const std::lock_guard lock(shared_->mutex);
+        // A stream is heard once: its pieces are let go as they are played.
+        if (job->streamed)
+            cache_.removeAll(job);
+        play->job = job;
         shared_->nextPlay = play;
         shared_->work.notify_all();
     }
     current_ = play;
     const bool started = waitUntil([&] { return play->started || play->done || cancelled_; },
-        std::max(start + beginLimit, Clock::now() + milliseconds(500)));
-    const bool ended = started
-        && waitUntil(
-            [&] { return play->done || cancelled_; }, Clock::now() + length + limits_.finishMargin);
+        std::max(start + limits_.begin, Clock::now() + milliseconds(500)));
+    milliseconds limit {};
+    const bool ended = started && waitForEnd(*play, limit);
     current_ = nullptr;
+    const std::lock_guard lock(shared_->mutex);
+    if (job->streamed)
+        std::erase(shared_->queue, job); // what is left of it is not wanted
     if (cancelled_)
         return;
-    const std::lock_guard lock(shared_->mutex);
     if (!ended) {
         play->cancel = true;
+        shared_->work.notify_all();
+        // The sound stopped for want of a piece the engine owes: the engine hangs.
+        if (started && job->running && !job->done && play->next >= qsizetype(job->sound.size())) {
+            shared_->stuckJob = job;
+            fail(engine,
+                QStringLiteral("%1 秒たっても読み上げが終わりません（合成が終わりません）")
+                    .arg(seconds(limit)));
+        }
         if (!play->done)
             shared_->stuckPlay = play;
         if (!started) {
@@ -384,16 +239,47 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
                 sink
                     + QStringLiteral(
                         "%1 秒たっても読み上げが始まりません（サウンドサーバーが応答しません）")
-                          .arg(seconds(beginLimit)));
+                          .arg(seconds(limits_.begin)));
         }
         fail(engine,
             sink
                 + QStringLiteral(
                     "%1 秒たっても読み上げが終わりません（サウンドサーバーが応答しません）")
-                      .arg(seconds(length + limits_.finishMargin)));
+                      .arg(seconds(limit)));
     }
     if (!play->error.isEmpty())
         fail(engine, sink + play->error);
+    if (!job->error.isEmpty()) {
+        cache_.removeAll(job);
+        fail(engine, job->error);
+    }
+}
+
+bool LocalSpeaker::waitForEnd(LocalPlay &play, milliseconds &limit)
+{
+    // The sound may take as long as what was handed to the sink, and the margin beyond;
+    // while the engine still owes pieces, it has as long as for a first one beyond that.
+    const Clock::time_point startedAt = Clock::now();
+    while (true) {
+        milliseconds handed;
+        bool owing;
+        {
+            const std::lock_guard lock(shared_->mutex);
+            handed = play.handed;
+            owing = !play.job->done;
+        }
+        limit = handed + limits_.finishMargin + (owing ? limits_.begin : milliseconds(0));
+        const Clock::time_point until = startedAt + limit;
+        if (!waitUntil(
+                [&] {
+                    return play.done || cancelled_ || play.handed != handed
+                        || play.job->done == owing;
+                },
+                until))
+            return false;
+        if (play.done || cancelled_)
+            return true;
+    }
 }
 
 void LocalSpeaker::cancel()
@@ -404,6 +290,7 @@ void LocalSpeaker::cancel()
     if (wake_)
         wake_();
     const std::lock_guard lock(shared_->mutex);
+    shared_->work.notify_all(); // a playback waiting for a piece stops
     cache_.removeIf([this](const std::shared_ptr<LocalJob> &job) {
         const bool drop = !fixedTexts_.contains(job->text);
         if (drop)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pcm.h"
 #include "soundsink.h"
 #include "speaker.h"
 #include "voiceengine.h"
@@ -21,20 +22,23 @@ struct LocalPlay;
 // How long a text may take before its engine or the sound server counts as hung.
 struct SpeakingLimits
 {
-    // From the call to the first sound reaching the server: synthesis included.
+    // From the call to the first sound reaching the server: synthesis of the first piece
+    // included. A later piece has as long again beyond the sound before it.
     std::chrono::milliseconds begin = std::chrono::seconds(10);
-    // More time to begin for each character of a long text beyond the first 200, for
-    // its synthesis (Open JTalk takes about 3 ms a character).
-    std::chrono::milliseconds perCharacter = std::chrono::milliseconds(20);
     // Beyond the sound's own length, for the rest of it to be heard.
     std::chrono::milliseconds finishMargin = std::chrono::seconds(3);
+    // No more of a text is made once this much of its sound has been: a learner waits
+    // for a word to be said before answering, and nothing after its first minute helps
+    // to know it. The screen shows it whole.
+    std::chrono::milliseconds longest = std::chrono::seconds(60);
 };
 
-// Speaks in this process: each run of a text (see spokenRuns) through the engine of its
-// voice, the runs' sound trimmed of the engines' silence and joined, then played
-// through the sink. Synthesis and playback each run on a thread of their own; texts
-// given to prefetch are synthesized ahead, so that speaking them later needs only
-// playback.
+// Speaks in this process: each piece of a text (see spokenRuns and spokenPieces) through
+// the engine of its voice, trimmed of the engines' silence and brought to the level of
+// every other piece (see levelled), then played through the sink. Synthesis and playback
+// each run on a thread of their own, a piece at a time: a long text is heard as soon as
+// its first piece is made, and only a few pieces of it wait made at any time. Texts given
+// to prefetch are synthesized ahead, so that speaking them later needs only playback.
 //
 // Fails fast: while the engine or the sound server has left a text unanswered past its
 // limit, the next texts that need it fail at once, until it answers again.
@@ -43,7 +47,8 @@ class LocalSpeaker : public Speaker
 public:
     // fixedTexts are synthesized by prepare() in their order and kept through cancel().
     LocalSpeaker(std::unique_ptr<VoiceEngine> english, std::unique_ptr<VoiceEngine> japanese,
-        std::unique_ptr<SoundSink> sink, QStringList fixedTexts = {}, SpeakingLimits limits = {});
+        std::unique_ptr<SoundSink> sink, QStringList fixedTexts = {}, SpeakingLimits limits = {},
+        Loudness loudness = {});
     ~LocalSpeaker() override;
     LocalSpeaker(const LocalSpeaker &) = delete;
     LocalSpeaker &operator=(const LocalSpeaker &) = delete;
@@ -63,6 +68,9 @@ public:
 
 private:
     std::shared_ptr<LocalJob> jobFor(const QString &text, bool urgent);
+    // Waits until play has been heard; false when it stopped past its limit, which is
+    // given in limit (counted from the call).
+    bool waitForEnd(LocalPlay &play, std::chrono::milliseconds &limit);
     bool waitUntil(const std::function<bool()> &done, std::chrono::steady_clock::time_point until);
     // The engine that speaks text, as messages name it.
     QString engineName(const QString &text) const;

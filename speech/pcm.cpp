@@ -64,6 +64,63 @@ Pcm resampled(const Pcm &pcm, int rate)
     return out;
 }
 
+double speechLevel(const Pcm &pcm)
+{
+    const std::size_t frame = std::size_t(std::max(1, pcm.rate / 50));
+    std::vector<double> powers;
+    for (std::size_t at = 0; at + frame <= pcm.samples.size(); at += frame) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + frame; ++i)
+            sum += double(pcm.samples[i]) * pcm.samples[i];
+        powers.push_back(sum / double(frame) / (32768.0 * 32768.0));
+    }
+    const auto gatedMean = [&](double floor) {
+        double sum = 0;
+        int n = 0;
+        for (const double p : powers) {
+            if (p > floor) {
+                sum += p;
+                ++n;
+            }
+        }
+        return n ? sum / n : 0.0;
+    };
+    const double absolute = gatedMean(1e-6); // -60 dBFS
+    if (absolute <= 0)
+        return -100;
+    return 10 * std::log10(gatedMean(absolute / 10));
+}
+
+Pcm levelled(Pcm pcm, const Loudness &loudness)
+{
+    if (!loudness.adjust || pcm.samples.empty())
+        return pcm;
+    const double level = speechLevel(pcm);
+    const double gainDb
+        = level > -100 ? std::min(loudness.levelDb - level, loudness.maxBoostDb) : 0;
+    const double gain = std::pow(10.0, gainDb / 20);
+    const double ceiling = std::floor(32768 * std::pow(10.0, loudness.peakDb / 20));
+    // The gain each sample may have at most, then ramps into and out of every dip, so
+    // that the limiter is heard as a brief softening, not as a click.
+    const std::size_t n = pcm.samples.size();
+    std::vector<float> envelope(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double loud = std::abs(double(pcm.samples[i])) * gain;
+        envelope[i] = loud > ceiling ? float(ceiling / loud) : 1.0f;
+    }
+    const float attack = 1.0f / float(std::max(1, pcm.rate / 1000));
+    const float release = 1.0f / float(std::max(1, pcm.rate / 25));
+    for (std::size_t i = n - 1; i-- > 0;)
+        envelope[i] = std::min(envelope[i], envelope[i + 1] + attack);
+    for (std::size_t i = 1; i < n; ++i)
+        envelope[i] = std::min(envelope[i], envelope[i - 1] + release);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double y = std::round(pcm.samples[i] * gain * envelope[i]);
+        pcm.samples[i] = std::int16_t(std::clamp(y, -ceiling, ceiling));
+    }
+    return pcm;
+}
+
 std::optional<Pcm> pcmFromWav(const QByteArray &wav)
 {
     const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(wav.constData() + at); };

@@ -45,20 +45,24 @@ QString PulseSink::name() const
     return QStringLiteral("PulseAudio");
 }
 
+pa_buffer_attr playbackBuffer()
+{
+    pa_buffer_attr attr;
+    attr.maxlength = std::uint32_t(-1);
+    attr.tlength = std::uint32_t(rate / 20 * 2); // 50 ms of 16-bit samples
+    attr.prebuf = std::uint32_t(-1); // as much as tlength
+    attr.minreq = std::uint32_t(-1);
+    attr.fragsize = std::uint32_t(-1);
+    return attr;
+}
+
 void PulseSink::open()
 {
     // A server that goes away mid-write must give an error, not end the program.
     static std::once_flag ignorePipe;
     std::call_once(ignorePipe, [] { std::signal(SIGPIPE, SIG_IGN); });
     const pa_sample_spec format { PA_SAMPLE_S16LE, rate, 1 };
-    // A short target buffer: playback starts after 50 ms of sound, not after the
-    // default of two seconds.
-    pa_buffer_attr attr;
-    attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(rate / 20 * 2);
-    attr.prebuf = std::uint32_t(-1);
-    attr.minreq = std::uint32_t(-1);
-    attr.fragsize = std::uint32_t(-1);
+    const pa_buffer_attr attr = playbackBuffer();
     int error = 0;
     stream_ = pa_simple_new(
         nullptr, "Vokaru", PA_STREAM_PLAYBACK, nullptr, "speech", &format, nullptr, &attr, &error);
@@ -74,41 +78,77 @@ void PulseSink::close()
     stream_ = nullptr;
 }
 
-void PulseSink::play(
-    const Pcm &pcm, const std::function<void()> &started, const std::atomic<bool> &cancel)
+bool PulseSink::write(const Pcm &pcm, const std::function<void()> &started,
+    const std::atomic<bool> &cancel, bool &begun, int &error)
 {
-    // A stream left open since the last text may have lost its server meanwhile (a
-    // restart): one new stream is tried before the text counts as failed.
-    const bool reused = stream_ != nullptr;
-    if (!stream_)
-        open();
-    bool begun = false;
-    int error = 0;
     for (std::size_t at = 0; at < pcm.samples.size(); at += pieceSamples) {
-        if (cancel) {
-            pa_simple_flush(stream_, &error);
-            return;
-        }
+        if (cancel)
+            return true;
         const std::size_t n = std::min(pieceSamples, pcm.samples.size() - at);
-        if (pa_simple_write(stream_, pcm.samples.data() + at, n * 2, &error) < 0) {
-            close();
-            if (reused && !begun)
-                return play(pcm, started, cancel);
-            throw SpeechError(
-                QStringLiteral("サウンドサーバーとの接続が切れました（%1）").arg(reasonOf(error)));
-        }
+        if (pa_simple_write(stream_, pcm.samples.data() + at, n * 2, &error) < 0)
+            return false;
         if (!begun) {
             begun = true;
             started();
         }
     }
-    if (!begun)
-        started();
+    return true;
+}
+
+void PulseSink::drain()
+{
+    int error = 0;
     if (pa_simple_drain(stream_, &error) < 0) {
         close();
         throw SpeechError(
             QStringLiteral("サウンドサーバーとの接続が切れました（%1）").arg(reasonOf(error)));
     }
+}
+
+void PulseSink::play(
+    const Pcm &pcm, const std::function<void()> &started, const std::atomic<bool> &cancel)
+{
+    bool first = true;
+    playPieces(
+        [&]() -> std::optional<Pcm> {
+            if (!first)
+                return std::nullopt;
+            first = false;
+            return pcm;
+        },
+        started, cancel);
+}
+
+void PulseSink::playPieces(const std::function<std::optional<Pcm>()> &next,
+    const std::function<void()> &started, const std::atomic<bool> &cancel)
+{
+    // A stream left open since the last text may have lost its server meanwhile (a
+    // restart): one new stream is tried before the text counts as failed.
+    bool reused = stream_ != nullptr;
+    if (!stream_)
+        open();
+    bool begun = false;
+    int error = 0;
+    while (!cancel) {
+        const std::optional<Pcm> pcm = next();
+        if (!pcm)
+            break;
+        while (!write(*pcm, started, cancel, begun, error)) {
+            close();
+            if (!reused || begun)
+                throw SpeechError(QStringLiteral("サウンドサーバーとの接続が切れました（%1）")
+                                      .arg(reasonOf(error)));
+            reused = false;
+            open();
+        }
+    }
+    if (cancel) {
+        pa_simple_flush(stream_, &error);
+        return;
+    }
+    if (!begun)
+        started();
+    drain();
 }
 
 } // namespace speech

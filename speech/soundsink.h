@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace speech {
 
@@ -23,6 +24,24 @@ public:
     virtual void play(
         const Pcm &pcm, const std::function<void()> &started, const std::atomic<bool> &cancel)
         = 0;
+    // Plays the pieces that next gives, one after another, until it gives none; returns
+    // when they have been heard, or soon after cancel is set. next blocks until a piece
+    // is ready; started is called once the first of them has reached the server. Blocks.
+    // Throws SpeechError with the reason alone. Here each piece is played on its own; a
+    // sink that can keep its stream going between pieces does so.
+    virtual void playPieces(const std::function<std::optional<Pcm>()> &next,
+        const std::function<void()> &started, const std::atomic<bool> &cancel)
+    {
+        bool first = true;
+        while (!cancel) {
+            const std::optional<Pcm> pcm = next();
+            if (!pcm || cancel)
+                return;
+            play(
+                *pcm, first ? started : [] {}, cancel);
+            first = false;
+        }
+    }
 };
 
 } // namespace speech

@@ -241,34 +241,13 @@ QString tidyPauses(const QString &text)
 
 } // namespace
 
-QString spokenEnglish(QStringView text)
-{
-    static const QRegularExpression doing(u"[~～〜]\\s*ing\\b"_s);
-    static const QRegularExpression slash(u"\\s*/\\s*"_s);
-    static const QRegularExpression dash(u"\\s+[-–—]\\s+"_s);
-    static const QRegularExpression breaks(u"[~～〜()\\[\\]{}（）]"_s);
-    static const QRegularExpression commas(u"\\s*,[\\s,]*"_s);
-    static const QRegularExpression commaBeforeEnd(u",\\s*([?.!])"_s);
-    static const QRegularExpression spaces(u"\\s+"_s);
-
-    QString said = text.toString();
-    said.replace(doing, u"doing"_s);
-    said.replace(slash, u" or "_s);
-    said.replace(dash, u", "_s);
-    said.replace(breaks, u","_s);
-    said.replace(commas, u", "_s);
-    said.replace(commaBeforeEnd, u"\\1"_s);
-    said.replace(spaces, u" "_s);
-    while (!said.isEmpty() && (said.front() == u',' || said.front() == u' '))
-        said.remove(0, 1);
-    while (!said.isEmpty() && (said.back() == u',' || said.back() == u' '))
-        said.chop(1);
-    return said;
-}
-
 QString japaneseEngineText(QStringView text)
 {
-    const QString normal = withOverrides(text.toString().normalized(QString::NormalizationForm_KC));
+    // "1/2" is 2分の1, said the way the reader says it.
+    static const QRegularExpression fraction(u"(?<![\\d/])(\\d+)\\s*/\\s*(\\d+)(?![\\d/])"_s);
+    const QString normal = withOverrides(text.toString()
+                                             .normalized(QString::NormalizationForm_KC)
+                                             .replace(fraction, u"\\2分の\\1"_s));
     static const QString pauseMarks = u"()[]{}<>「」『』【】〔〕〈〉《》・;:…‥\""_s;
     QString result;
     for (qsizetype i = 0; i < normal.size(); ++i) {

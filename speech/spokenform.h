@@ -38,11 +38,12 @@ QList<SpokenRun> tabledRuns(const TabledReading &tabled, JapaneseInput input);
 
 // English text as it should be said: "~ing" is "doing", any other "~" a short pause,
 // "A/B" is "A or B", a spaced " - " and brackets are pauses (a bracketed hint is said
-// as an aside).
+// as an aside). The placeholders of a pattern ("between A and B") are said as letters,
+// "1,000" as one number, "1/2" as a fraction.
 QString spokenEnglish(QStringView text);
 
 // A Japanese text without a reviewed reading as a dictionary engine should get it:
-// "～" is ナニナニ, "A/B" is "A または B", brackets and separators are pauses, and the
+// "～" is ナニナニ, "A/B" is "A または B", "1/2" is 2分の1, brackets and separators are pauses, and the
 // words that engines misread (counters, 間, …形 and others) are written in kana.
 // English words stay as they are.
 QString japaneseEngineText(QStringView text);

@@ -1,203 +1,17 @@
 // The in-process speaker with engines and a sound sink that stand in for the real
 // ones: synthesis ahead, cancelling, errors, and the limits on a hung engine or server.
-#include "localspeaker.h"
+#include "localrig.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTest>
 #include <QTimer>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using speech::Pcm;
 
-namespace {
-
-// One switch that a stand-in thread can be held at until the test lets it go.
-class Gate
-{
-public:
-    void close()
-    {
-        const std::lock_guard lock(mutex_);
-        open_ = false;
-    }
-    void open()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void pass()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = true;
-};
-
-// The loud sample that stands for text in the stand-in engines' sound.
-std::int16_t markOf(const QString &text)
-{
-    return std::int16_t(1000 + qHash(text) % 20000);
-}
-
-// An engine whose sound for a text is 100 ms of the text's mark between two 50 ms
-// silences; it can be held at a gate, delayed, or fail.
-class FakeEngine : public speech::VoiceEngine
-{
-public:
-    explicit FakeEngine(QString name)
-        : name_(std::move(name))
-    { }
-    QString name() const override { return name_; }
-    Pcm synthesize(const QString &text) override
-    {
-        {
-            const std::lock_guard lock(mutex);
-            texts << text;
-        }
-        gate.pass();
-        std::this_thread::sleep_for(delay);
-        if (!failure.isEmpty())
-            throw speech::SpeechError(failure);
-        Pcm pcm { 48000, std::vector<std::int16_t>(2400, 0) };
-        pcm.samples.insert(pcm.samples.end(), 4800, markOf(text));
-        pcm.samples.insert(pcm.samples.end(), 2400, 0);
-        return pcm;
-    }
-    QStringList synthesized()
-    {
-        const std::lock_guard lock(mutex);
-        return texts;
-    }
-
-    Gate gate;
-    std::chrono::milliseconds delay = 0ms;
-    QString failure;
-
-private:
-    QString name_;
-    std::mutex mutex;
-    QStringList texts;
-};
-
-// A sink that takes as long as the sound lasts, can be held at a gate before or after
-// it starts, or fail before or after it starts.
-class FakeSink : public speech::SoundSink
-{
-public:
-    QString name() const override { return u"fake-sink"_s; }
-    void play(const Pcm &pcm, const std::function<void()> &started,
-        const std::atomic<bool> &cancel) override
-    {
-        beforeStart.pass();
-        if (!failure.isEmpty() && !failAfterStart)
-            throw speech::SpeechError(failure);
-        {
-            const std::lock_guard lock(mutex);
-            played.push_back(pcm);
-        }
-        started();
-        if (failAfterStart)
-            throw speech::SpeechError(failure);
-        afterStart.pass();
-        const auto end = std::chrono::steady_clock::now() + pcm.duration() + extra;
-        while (std::chrono::steady_clock::now() < end) {
-            if (cancel) {
-                cancelled = true;
-                return;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        finished = true;
-    }
-    std::vector<Pcm> sounds()
-    {
-        const std::lock_guard lock(mutex);
-        return played;
-    }
-    // The marks of the sounds played, in order.
-    QList<std::int16_t> marks()
-    {
-        QList<std::int16_t> found;
-        for (const Pcm &pcm : sounds()) {
-            const auto loud = std::find_if(
-                pcm.samples.begin(), pcm.samples.end(), [](std::int16_t s) { return s != 0; });
-            found << (loud == pcm.samples.end() ? 0 : *loud);
-        }
-        return found;
-    }
-
-    Gate beforeStart;
-    Gate afterStart;
-    QString failure;
-    bool failAfterStart = false;
-    std::chrono::milliseconds extra = 0ms; // beyond the sound's length
-    std::atomic<bool> cancelled = false;
-    std::atomic<bool> finished = false;
-
-private:
-    std::mutex mutex;
-    std::vector<Pcm> played;
-};
-
-const QStringList fixedTexts { u"どの学年の単語テストをしますか？"_s, u"Good!!"_s, u"Bad!!"_s };
-
-// A speaker over the stand-ins, which it owns; the test keeps pointers to them.
-struct Rig
-{
-    explicit Rig(const QStringList &fixed = fixedTexts, speech::SpeakingLimits limits = {})
-    {
-        auto e = std::make_unique<FakeEngine>(u"fake-en"_s);
-        auto j = std::make_unique<FakeEngine>(u"fake-ja"_s);
-        auto s = std::make_unique<FakeSink>();
-        english = e.get();
-        japanese = j.get();
-        sink = s.get();
-        speaker = std::make_unique<speech::LocalSpeaker>(
-            std::move(e), std::move(j), std::move(s), fixed, limits);
-    }
-    ~Rig()
-    {
-        // Nothing may stay held when the speaker goes.
-        for (Gate *gate :
-            { &english->gate, &japanese->gate, &sink->beforeStart, &sink->afterStart })
-            gate->open();
-    }
-    // What SpeakToMe threw, empty when nothing; how long it took in elapsedMs.
-    QString speak(const QString &text, qint64 *elapsedMs = nullptr)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        QString error;
-        try {
-            speaker->SpeakToMe(text);
-        } catch (const speech::SpeechError &failure) {
-            error = failure.message();
-        }
-        if (elapsedMs)
-            *elapsedMs = timer.elapsed();
-        return error;
-    }
-
-    FakeEngine *english = nullptr;
-    FakeEngine *japanese = nullptr;
-    FakeSink *sink = nullptr;
-    std::unique_ptr<speech::LocalSpeaker> speaker;
-};
-
-} // namespace
+using namespace localrig;
 
 class TestLocalSpeaker : public QObject
 {
@@ -209,15 +23,16 @@ private slots:
     void answerBeforeTheNextWordIsReady_data();
     void answerBeforeTheNextWordIsReady();
     void cancelStopsSoundAndDropsPrepared();
+    void cancelDropsQueuedTexts();
+    void failedPrefetchIsTriedAfresh();
     void errorsNameEngineAndReason_data();
     void errorsNameEngineAndReason();
     void connectionClosedMidwayFailsAtOnce();
     void slowButWithinTheLimits_data();
     void slowButWithinTheLimits();
-    void longTextsHaveLongerToBegin_data();
-    void longTextsHaveLongerToBegin();
     void engineThatNeverEnds();
     void soundThatNeverEnds();
+    void longSoundThatNeverEnds();
 };
 
 void TestLocalSpeaker::speaksWithTheVoiceOfTheText()
@@ -261,18 +76,23 @@ void TestLocalSpeaker::answerBeforeTheNextWordIsReady_data()
 {
     QTest::addColumn<QStringList>("prefetched");
     QTest::addColumn<QString>("spoken");
+    QTest::addColumn<QStringList>("order"); // the first texts synthesized
     // The engine is held at the first text prefetched until SpeakToMe has waited a while.
-    QTest::newRow("word still in synthesis") << QStringList { u"apple"_s } << u"apple"_s;
-    QTest::newRow("word waiting behind another")
-        << QStringList { u"apple"_s, u"banana"_s } << u"banana"_s;
-    QTest::newRow("another word prefetched") << QStringList { u"apple"_s } << u"cherry"_s;
+    // The text asked for goes ahead of those prepared before it.
+    QTest::newRow("word still in synthesis")
+        << QStringList { u"apple"_s } << u"apple"_s << QStringList { u"apple"_s };
+    QTest::newRow("word waiting behind others") << QStringList { u"apple"_s, u"banana"_s,
+        u"cherry"_s } << u"cherry"_s << QStringList { u"apple"_s, u"cherry"_s };
+    QTest::newRow("another word prefetched") << QStringList { u"apple"_s,
+        u"banana"_s } << u"cherry"_s << QStringList { u"apple"_s, u"cherry"_s };
 }
 
 void TestLocalSpeaker::answerBeforeTheNextWordIsReady()
 {
     QFETCH(QStringList, prefetched);
     QFETCH(QString, spoken);
-    Rig rig;
+    QFETCH(QStringList, order);
+    Rig rig(QStringList {});
     rig.english->gate.close();
     for (const QString &text : prefetched)
         rig.speaker->prefetch(text);
@@ -281,6 +101,7 @@ void TestLocalSpeaker::answerBeforeTheNextWordIsReady()
 
     QCOMPARE(rig.speak(spoken), QString());
     QCOMPARE(rig.sink->marks(), QList { markOf(spoken) });
+    QCOMPARE(rig.english->synthesized().mid(0, order.size()), order);
 }
 
 void TestLocalSpeaker::cancelStopsSoundAndDropsPrepared()
@@ -302,6 +123,33 @@ void TestLocalSpeaker::cancelStopsSoundAndDropsPrepared()
     QCOMPARE(rig.speak(u"Bad!!"_s), QString());
     QCOMPARE(rig.english->synthesized(),
         (QStringList { u"Good!!"_s, u"Bad!!"_s, u"later"_s, u"later"_s }));
+}
+
+void TestLocalSpeaker::cancelDropsQueuedTexts()
+{
+    Rig rig(QStringList {});
+    rig.english->gate.close();
+    rig.speaker->prefetch(u"apple"_s);
+    rig.speaker->prefetch(u"banana"_s);
+    QTRY_COMPARE(rig.english->synthesized(), QStringList { u"apple"_s });
+    rig.speaker->cancel();
+    rig.english->gate.open();
+    // The text waiting behind is never synthesized: the next one asked follows at once.
+    QCOMPARE(rig.speak(u"cherry"_s), QString());
+    QCOMPARE(rig.english->synthesized(), (QStringList { u"apple"_s, u"cherry"_s }));
+}
+
+void TestLocalSpeaker::failedPrefetchIsTriedAfresh()
+{
+    Rig rig(QStringList {});
+    rig.english->failure = u"broken"_s;
+    rig.speaker->prefetch(u"apple"_s);
+    QTRY_COMPARE(rig.english->synthesized().size(), 1);
+    QTest::qWait(100); // the failure recorded
+    rig.english->failure.clear();
+    QCOMPARE(rig.speak(u"apple"_s), QString());
+    QCOMPARE(rig.english->synthesized(), (QStringList { u"apple"_s, u"apple"_s }));
+    QCOMPARE(rig.sink->marks(), QList { markOf(u"apple"_s) });
 }
 
 void TestLocalSpeaker::errorsNameEngineAndReason_data()
@@ -374,31 +222,6 @@ void TestLocalSpeaker::slowButWithinTheLimits()
     QVERIFY(rig.sink->finished);
 }
 
-void TestLocalSpeaker::longTextsHaveLongerToBegin_data()
-{
-    QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("spoken");
-    // 300 ms to begin, and 10 ms more a character beyond 200; synthesis takes 500 ms.
-    QTest::newRow("short") << 20 << false;
-    QTest::newRow("just long enough") << 200 + 25 << true;
-    QTest::newRow("long") << 2000 << true;
-}
-
-void TestLocalSpeaker::longTextsHaveLongerToBegin()
-{
-    QFETCH(int, length);
-    QFETCH(bool, spoken);
-    speech::SpeakingLimits limits;
-    limits.begin = 300ms;
-    limits.perCharacter = 10ms;
-    Rig rig(QStringList {}, limits);
-    rig.english->delay = 500ms;
-    const QString error = rig.speak(QString(length, u'a'));
-    QCOMPARE(error.isEmpty(), spoken);
-    if (!spoken)
-        QVERIFY2(error.contains(u"1 秒たっても読み上げが始まりません"_s), qPrintable(error));
-}
-
 void TestLocalSpeaker::engineThatNeverEnds()
 {
     Rig rig;
@@ -419,6 +242,11 @@ void TestLocalSpeaker::engineThatNeverEnds()
     rig.japanese->gate.open();
     QTRY_COMPARE(rig.speak(u"いぬ"_s), QString());
     QCOMPARE(rig.sink->marks().last(), markOf(u"いぬ"_s));
+    // A text never asked before is synthesized too: the hang is over. (Slow enough that
+    // it is still in synthesis when the speaker looks for a hang.)
+    rig.japanese->delay = 100ms;
+    QCOMPARE(rig.speak(u"うま"_s), QString());
+    QCOMPARE(rig.sink->marks().last(), markOf(u"うま"_s));
 }
 
 void TestLocalSpeaker::soundThatNeverEnds()
@@ -438,6 +266,20 @@ void TestLocalSpeaker::soundThatNeverEnds()
     rig.sink->afterStart.open();
     QTRY_COMPARE(rig.speak(u"dog"_s), QString());
     QCOMPARE(rig.sink->marks().last(), markOf(u"dog"_s));
+}
+
+void TestLocalSpeaker::longSoundThatNeverEnds()
+{
+    // A sound of 1.4 s (1.42 s with the silence kept) may take 0.5 s beyond its length.
+    speech::SpeakingLimits limits;
+    limits.finishMargin = 500ms;
+    Rig rig(QStringList {}, limits);
+    rig.english->markMs = 1400ms;
+    rig.sink->afterStart.close();
+    qint64 elapsed = 0;
+    QCOMPARE(rig.speak(u"cat"_s, &elapsed),
+        u"音声エンジン fake-en で読み上げられません: fake-sink: 2 秒たっても読み上げが終わりません（サウンドサーバーが応答しません）"_s);
+    QVERIFY2(elapsed >= 1900 && elapsed < 2800, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(TestLocalSpeaker)

@@ -10,6 +10,8 @@
 
 using speech::Pcm;
 
+Q_DECLARE_METATYPE(Pcm)
+
 namespace {
 
 Pcm pcmOf(int rate, std::vector<std::int16_t> samples)
@@ -17,8 +19,10 @@ Pcm pcmOf(int rate, std::vector<std::int16_t> samples)
     return Pcm { rate, std::move(samples) };
 }
 
+// A RIFF WAVE file with a chunk of its own (of extraSize bytes, padded to an even size as
+// the format wants) between the format and the data.
 QByteArray wavOf(int rate, int channels, int bits, const std::vector<std::int16_t> &samples,
-    quint32 dataSize = 0xFFFFFFFF)
+    quint32 dataSize = 0xFFFFFFFF, quint32 extraSize = 2)
 {
     QByteArray wav("RIFF\0\0\0\0WAVEfmt ", 16);
     const auto put16 = [&](quint16 v) { wav.append(reinterpret_cast<const char *>(&v), 2); };
@@ -31,8 +35,8 @@ QByteArray wavOf(int rate, int channels, int bits, const std::vector<std::int16_
     put16(quint16(channels * bits / 8));
     put16(quint16(bits));
     wav.append("LIST", 4);
-    put32(2);
-    wav.append("ab", 2);
+    put32(extraSize);
+    wav.append(QByteArray(qsizetype(extraSize + (extraSize & 1)), 'x'));
     wav.append("data", 4);
     put32(dataSize == 0xFFFFFFFF ? quint32(samples.size() * 2) : dataSize);
     for (const std::int16_t s : samples)
@@ -51,7 +55,12 @@ private slots:
     void trimmedSilence();
     void resampled_data();
     void resampled();
+    void resampledKeepsTheEnds();
     void resampledLeavesOtherRates();
+    void speechLevel();
+    void levelled_data();
+    void levelled();
+    void levelledLeavesSilence();
     void wav_data();
     void wav();
 };
@@ -91,12 +100,13 @@ void TestPcm::trimmedSilence()
 
 namespace {
 
+// A tone; beyond full scale it is clipped, as an engine clips.
 Pcm sine(int rate, double hz, int count, double amplitude = 10000)
 {
     Pcm pcm { rate, {} };
     for (int n = 0; n < count; ++n)
-        pcm.samples.push_back(
-            std::int16_t(std::lround(amplitude * std::sin(2 * M_PI * hz * n / rate))));
+        pcm.samples.push_back(std::int16_t(std::clamp(
+            std::lround(amplitude * std::sin(2 * M_PI * hz * n / rate)), -32768L, 32767L)));
     return pcm;
 }
 
@@ -140,6 +150,19 @@ void TestPcm::resampled()
     }
 }
 
+void TestPcm::resampledKeepsTheEnds()
+{
+    // The first and the last input samples are heard: an impulse at either end comes out
+    // at its own height (the filter's gain at the impulse's own instant is its cutoff).
+    std::vector<std::int16_t> impulses(64, 0);
+    impulses.front() = 10000;
+    impulses.back() = -10000;
+    const Pcm up = speech::resampled(pcmOf(16000, impulses), 48000);
+    QVERIFY2(up.samples.front() > 9000, qPrintable(QString::number(up.samples.front())));
+    QVERIFY2(up.samples[up.samples.size() - 3] < -9000,
+        qPrintable(QString::number(up.samples[up.samples.size() - 3])));
+}
+
 void TestPcm::resampledLeavesOtherRates()
 {
     // The same rate, or one that is no whole multiple, is left as it is.
@@ -157,6 +180,80 @@ void TestPcm::resampledLeavesOtherRates()
         [](std::int16_t s) { return s < -28000; }));
 }
 
+void TestPcm::speechLevel()
+{
+    // A sine's power is half its peak's: at 10000 of 32768, -13.3 dBFS.
+    const Pcm tone = sine(48000, 440, 48000);
+    QVERIFY(std::abs(speech::speechLevel(tone) - -13.3) < 0.1);
+    // Pauses and faint breaths between the words do not lower it.
+    Pcm spoken = tone;
+    spoken.samples.insert(spoken.samples.end(), 48000, 0);
+    const Pcm breath = sine(48000, 300, 24000, 300);
+    spoken.samples.insert(spoken.samples.end(), breath.samples.begin(), breath.samples.end());
+    QVERIFY(std::abs(speech::speechLevel(spoken) - -13.3) < 0.1);
+    QCOMPARE(speech::speechLevel(pcmOf(48000, std::vector<std::int16_t>(4800, 5))), -100.0);
+    QCOMPARE(speech::speechLevel(pcmOf(48000, {})), -100.0);
+}
+
+void TestPcm::levelled_data()
+{
+    QTest::addColumn<Pcm>("pcm");
+    QTest::addColumn<double>("level"); // expected
+    QTest::addColumn<double>("within"); // dB
+    QTest::addColumn<int>("atCeiling"); // samples at most
+    // Soft and loud speech come out at the level asked for.
+    QTest::newRow("soft") << sine(48000, 440, 24000, 1500) << -20.0 << 0.1 << 0;
+    QTest::newRow("loud") << sine(48000, 440, 24000, 30000) << -20.0 << 0.1 << 0;
+    // Beyond the boost allowed, a faint piece is raised by that much only.
+    QTest::newRow("faint") << sine(48000, 440, 24000, 100) << -53.3 + 12 << 0.1 << 0;
+    // Speech with peaks far above its level (2 ms bursts): the peaks are held below
+    // -1 dBFS (each of the 4 crests of a burst touching the ceiling at a few samples), the
+    // level hardly moves.
+    Pcm peaky = sine(48000, 440, 48000, 3000);
+    for (std::size_t i = 4000; i + 96 < peaky.samples.size(); i += 9000) {
+        for (std::size_t j = 0; j < 96; ++j)
+            peaky.samples[i + j]
+                = std::int16_t(32767 * std::sin(2 * M_PI * 1000 * double(j) / 48000));
+    }
+    QTest::newRow("peaks") << peaky << -20.0 << 1.5 << 5 * 4 * 3;
+    // Clipped at full scale by the engine: brought down whole.
+    QTest::newRow("clipped") << sine(48000, 200, 24000, 60000) << -20.0 << 0.1 << 0;
+}
+
+void TestPcm::levelled()
+{
+    QFETCH(Pcm, pcm);
+    QFETCH(double, level);
+    QFETCH(double, within);
+    QFETCH(int, atCeiling);
+    const speech::Loudness loudness;
+    const Pcm out = speech::levelled(pcm, loudness);
+    QCOMPARE(out.samples.size(), pcm.samples.size());
+    QCOMPARE(out.rate, pcm.rate);
+    const int peak = std::abs(int(*std::max_element(out.samples.begin(), out.samples.end(),
+        [](std::int16_t a, std::int16_t b) { return std::abs(int(a)) < std::abs(int(b)); })));
+    QVERIFY2(
+        peak <= 32768 * std::pow(10.0, loudness.peakDb / 20), qPrintable(QString::number(peak)));
+    QVERIFY2(std::abs(speech::speechLevel(out) - level) < within,
+        qPrintable(QString::number(speech::speechLevel(out))));
+    // Held, not clipped: no more than a few samples at each crest of a wave sit at the
+    // ceiling, where clipping flattens the top of every wave above it.
+    const auto held = std::count_if(out.samples.begin(), out.samples.end(), [&](std::int16_t s) {
+        return std::abs(int(s)) >= 32768 * std::pow(10.0, loudness.peakDb / 20) - 2;
+    });
+    QVERIFY2(held <= atCeiling, qPrintable(QString::number(held)));
+}
+
+void TestPcm::levelledLeavesSilence()
+{
+    const Pcm quiet = pcmOf(48000, std::vector<std::int16_t>(4800, 3));
+    QCOMPARE(speech::levelled(quiet, {}).samples, quiet.samples);
+    QCOMPARE(speech::levelled(pcmOf(48000, {}), {}).samples, std::vector<std::int16_t> {});
+    // Left alone when asked.
+    const Pcm loud = sine(48000, 440, 4800, 32767);
+    QCOMPARE(speech::levelled(loud, { .adjust = false }).samples, loud.samples);
+}
+
 void TestPcm::wav_data()
 {
     QTest::addColumn<QByteArray>("wav");
@@ -169,6 +266,8 @@ void TestPcm::wav_data()
     // Half a sample at the end is dropped.
     QTest::newRow("cut short") << wavOf(16000, 1, 16, some).chopped(3) << 16000
                                << std::vector<std::int16_t> { 1, -2 };
+    // A chunk of odd size is followed by a pad byte that is no part of the next chunk.
+    QTest::newRow("odd chunk padded") << wavOf(16000, 1, 16, some, 0xFFFFFFFF, 3) << 16000 << some;
     QTest::newRow("stereo") << wavOf(48000, 2, 16, some) << 0 << std::vector<std::int16_t> {};
     QTest::newRow("8-bit") << wavOf(48000, 1, 8, some) << 0 << std::vector<std::int16_t> {};
     QTest::newRow("no data chunk")

@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -343,14 +343,32 @@ void TestSpeechLocal::serverGoneWhileSpeaking()
                          "of wisdom, it was the age of foolishness."_s;
     speaker_->prefetch(text);
     QTest::qWait(500);
-    QTimer::singleShot(1000ms, [this] { ::kill(pid_t(server_.process.processId()), SIGKILL); });
+    // Killed once the text is heard (a piece of a text cancelled before may still be in
+    // synthesis, and delay it).
+    Recorder recorder;
+    recorder.start();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 killedAt = -1;
+    QTimer kill;
+    QObject::connect(&kill, &QTimer::timeout, [&] {
+        if (recorder.soundSoFar()) {
+            kill.stop();
+            QTimer::singleShot(500ms, [&] {
+                killedAt = timer.elapsed();
+                ::kill(pid_t(server_.process.processId()), SIGKILL);
+            });
+        }
+    });
+    kill.start(20);
     qint64 elapsed = 0;
     const QString error = errorOf(*speaker_, text, &elapsed);
     QVERIFY2(
         error.startsWith(
             u"音声エンジン flite (cmu_us_rms) で読み上げられません: PulseAudio: サウンドサーバーとの接続が切れました"_s),
         qPrintable(error));
-    QVERIFY2(elapsed < 2500, qPrintable(QString::number(elapsed)));
+    QVERIFY(killedAt >= 0);
+    QVERIFY2(elapsed - killedAt < 1500, qPrintable(QString::number(elapsed - killedAt)));
     // The next text fails at once, without waiting out a limit.
     const QString next = errorOf(*speaker_, u"Good!!"_s, &elapsed);
     QVERIFY2(next.contains(u"PulseAudio: サウンドサーバーにつながりません"_s), qPrintable(next));

@@ -47,6 +47,8 @@ private slots:
     void spokenRuns();
     void tabledRuns_data();
     void tabledRuns();
+    void toHiragana_data();
+    void toHiragana();
     void parseReadingTable();
     void everyShippedTextIsTabled();
 };
@@ -58,7 +60,7 @@ void TestSpokenForm::spokenEnglish_data()
 
     QTest::newRow("~ing is doing") << u"stop ~ing"_s << u"stop doing"_s;
     QTest::newRow("~ing in a question") << u"How about ~ing?"_s << u"How about doing?"_s;
-    QTest::newRow("~ing mid-phrase") << u"prevent A from ~ing"_s << u"prevent A from doing"_s;
+    QTest::newRow("~ing mid-phrase") << u"prevent A from ~ing"_s << u"prevent Ay from doing"_s;
     QTest::newRow("placeholder at the end") << u"look at ~"_s << u"look at"_s;
     QTest::newRow("placeholder before ?") << u"How much is ~?"_s << u"How much is?"_s;
     QTest::newRow("placeholder inside") << u"keep ~ in mind"_s << u"keep, in mind"_s;
@@ -66,7 +68,22 @@ void TestSpokenForm::spokenEnglish_data()
     QTest::newRow("wave dash placeholder") << u"be good at 〜"_s << u"be good at"_s;
     QTest::newRow("slash") << u"burn - burned/burnt - burned/burnt"_s
                            << u"burn, burned or burnt, burned or burnt"_s;
-    QTest::newRow("spaced slash") << u"A / B"_s << u"A or B"_s;
+    QTest::newRow("spaced slash") << u"A / B"_s << u"Ay or B"_s;
+    // Placeholders are said as letters; the engine takes a lone A for the article.
+    QTest::newRow("placeholders") << u"between A and B"_s << u"between Ay and B"_s;
+    QTest::newRow("placeholder A first") << u"A enough to B"_s << u"Ay enough to B"_s;
+    QTest::newRow("placeholder at the end") << u"vitamin A"_s << u"vitamin Ay"_s;
+    QTest::newRow("article") << u"A lot of people"_s << u"A lot of people"_s;
+    QTest::newRow("article after a sentence") << u"Wait. A man came."_s << u"Wait. A man came."_s;
+    QTest::newRow("letters in words stay")
+        << u"P.E., T-shirt, I see."_s << u"P.E., T-shirt, I see."_s;
+    // Numbers: group commas make one number, a slash between digits is a fraction.
+    QTest::newRow("thousands") << u"1,000 yen"_s << u"1000 yen"_s;
+    QTest::newRow("millions") << u"10,000,000"_s << u"10000000"_s;
+    QTest::newRow("comma between other digits") << u"1,5"_s << u"1, 5"_s;
+    QTest::newRow("half") << u"1/2"_s << u"1/2"_s;
+    QTest::newRow("spaced fraction") << u"3 / 4 cup"_s << u"3/4 cup"_s;
+    QTest::newRow("slash after a digit, before a word") << u"2/three"_s << u"2 or three"_s;
     QTest::newRow("bracketed hint is an aside") << u"(formal) depart"_s << u"formal, depart"_s;
     QTest::newRow("hyphenated word stays") << u"well-known"_s << u"well-known"_s;
     QTest::newRow("verdict") << u"Good!!"_s << u"Good!!"_s;
@@ -95,11 +112,16 @@ void TestSpokenForm::japaneseEngineText_data()
     QTest::newRow("English with placeholder")
         << u"（be willing to ～）進んで～する"_s << u"be willing to なになに、進んでなになにする"_s;
     QTest::newRow("English slash stays English") << u"ＡかＢ（Ａ／Ｂ）"_s << u"AかB、A/B"_s;
+    // English on one side only: the Japanese "or", not an English one.
+    QTest::newRow("slash after English") << u"OK/大丈夫"_s << u"OKまたは大丈夫"_s;
+    QTest::newRow("slash before English") << u"大丈夫 / OK"_s << u"大丈夫 または OK"_s;
     QTest::newRow("~ing stays English") << u"～ingの形"_s << u"~ingの形"_s;
     QTest::newRow("question mark") << u"元気ですか?"_s << u"元気ですか？"_s;
     QTest::newRow("ellipsis") << u"そして、～と…"_s << u"そして、なになにと"_s;
     QTest::newRow("decimal point") << u"3.5倍"_s << u"3.5倍"_s;
     QTest::newRow("thousands") << u"2,000円"_s << u"2,000円"_s;
+    QTest::newRow("fraction with a slash") << u"1/2の量"_s << u"にぶんの1の量"_s;
+    QTest::newRow("full-width fraction") << u"３／４"_s << u"よんぶんの3"_s;
     // Words the engines misread.
     QTest::newRow("間 after の") << u"その間に"_s << u"そのあいだに"_s;
     QTest::newRow("間 in 間違い") << u"計算の間違い"_s << u"計算の間違い"_s;
@@ -214,6 +236,27 @@ void TestSpokenForm::tabledRuns()
     QFETCH(Runs, runs);
     const Runs actual = speech::tabledRuns({ reading, engineText }, input);
     QVERIFY2(actual == runs, qPrintable(describe(actual)));
+}
+
+void TestSpokenForm::toHiragana_data()
+{
+    QTest::addColumn<QString>("katakana");
+    QTest::addColumn<QString>("hiragana");
+    // The whole range, its small letters and both ends included.
+    QTest::newRow("small letters")
+        << u"ァィゥェォッャュョヮヵヶ"_s << u"ぁぃぅぇぉっゃゅょゎゕゖ"_s;
+    QTest::newRow("word") << u"ミツケル"_s << u"みつける"_s;
+    QTest::newRow("ends of the range") << u"ァヴヶ"_s << u"ぁゔゖ"_s;
+    // No hiragana of their own: kept.
+    QTest::newRow("long mark, ヷ, middle dot") << u"コーヒー・ヷ"_s << u"こーひー・ヷ"_s;
+    QTest::newRow("other text") << u"漢字 abc ひらがな"_s << u"漢字 abc ひらがな"_s;
+}
+
+void TestSpokenForm::toHiragana()
+{
+    QFETCH(QString, katakana);
+    QFETCH(QString, hiragana);
+    QCOMPARE(speech::toHiragana(katakana), hiragana);
 }
 
 void TestSpokenForm::parseReadingTable()
