@@ -35,6 +35,13 @@ QString seconds(milliseconds limit)
     return QString::number(std::chrono::ceil<std::chrono::seconds>(limit).count());
 }
 
+// The sound server failed, not the engine: the message names the server.
+[[noreturn]] void failSound(const QString &server, const QString &reason)
+{
+    throw SpeechError(
+        QStringLiteral("サウンドサーバー %1 で再生できません: %2").arg(server, reason));
+}
+
 } // namespace
 
 // A text's synthesis. Its fields after `text` are guarded by LocalShared's mutex.
@@ -315,13 +322,12 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
         = limits_.begin + limits_.perCharacter * std::max<qsizetype>(0, WD.size() - 200);
     cancelled_ = false;
     QString engine = engineName(WD);
-    const QString sink = shared_->sink->name() + QStringLiteral(": ");
+    const QString sink = shared_->sink->name();
     {
         const std::lock_guard lock(shared_->mutex);
         if (shared_->stuckPlay) {
-            fail(engine,
-                sink
-                    + QStringLiteral("サウンドサーバーが応答しません（前の音がまだ止まりません）"));
+            failSound(
+                sink, QStringLiteral("サウンドサーバーが応答しません（前の音がまだ止まりません）"));
         }
     }
     const std::shared_ptr<LocalJob> job = jobFor(WD, true);
@@ -380,20 +386,16 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
         if (!play->done)
             shared_->stuckPlay = play;
         if (!started) {
-            fail(engine,
-                sink
-                    + QStringLiteral(
-                        "%1 秒たっても読み上げが始まりません（サウンドサーバーが応答しません）")
-                          .arg(seconds(beginLimit)));
+            failSound(sink,
+                QStringLiteral("%1 秒たっても再生が始まりません（サウンドサーバーが応答しません）")
+                    .arg(seconds(beginLimit)));
         }
-        fail(engine,
-            sink
-                + QStringLiteral(
-                    "%1 秒たっても読み上げが終わりません（サウンドサーバーが応答しません）")
-                      .arg(seconds(length + limits_.finishMargin)));
+        failSound(sink,
+            QStringLiteral("%1 秒たっても再生が終わりません（サウンドサーバーが応答しません）")
+                .arg(seconds(length + limits_.finishMargin)));
     }
     if (!play->error.isEmpty())
-        fail(engine, sink + play->error);
+        failSound(sink, play->error);
 }
 
 void LocalSpeaker::cancel()
