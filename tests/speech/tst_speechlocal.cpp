@@ -326,7 +326,10 @@ void TestSpeechLocal::serverGoneWhileSpeaking()
     QVERIFY2(elapsed < 2500, qPrintable(QString::number(elapsed)));
     // The next text fails at once, without waiting out a limit.
     const QString next = errorOf(*speaker_, u"Good!!"_s, &elapsed);
-    QVERIFY2(next.contains(u"PulseAudio: サウンドサーバーにつながりません"_s), qPrintable(next));
+    QVERIFY2(
+        next.startsWith(
+            u"サウンドサーバー PulseAudio で再生できません: サウンドサーバーにつながりません"_s),
+        qPrintable(next));
     QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
 }
 
