@@ -17,6 +17,61 @@
 
 namespace speech {
 
+namespace {
+
+// Kept of the silence the voice puts at each end of a text, in frames (5 ms).
+constexpr std::size_t edgeFrames = 10;
+
+std::vector<char *> pointers(QByteArrayList &labels)
+{
+    std::vector<char *> strings;
+    strings.reserve(labels.size());
+    for (QByteArray &label : labels)
+        strings.push_back(label.data());
+    return strings;
+}
+
+// Synthesizes labels into the engine's sample buffer. The voice pads a text with about
+// half a second of silence at each end, which is trimmed afterwards, yet costs as much to
+// make as speech: the phonemes' durations are predicted first, the two silences cut to
+// edgeFrames, and the sound made to those times.
+bool synthesizeTimed(HTS_Engine &engine, QByteArrayList &labels)
+{
+    std::vector<char *> strings = pointers(labels);
+    if (HTS_Engine_generate_state_sequence_from_strings(&engine, strings.data(), strings.size())
+        != TRUE) {
+        HTS_Engine_refresh(&engine);
+        return false;
+    }
+    const std::size_t states = HTS_Engine_get_nstate(&engine);
+    std::vector<std::size_t> frames(labels.size(), 0);
+    for (std::size_t i = 0; i < HTS_Engine_get_total_state(&engine); ++i)
+        frames[std::min(i / states, frames.size() - 1)]
+            += HTS_Engine_get_state_duration(&engine, i);
+    HTS_Engine_refresh(&engine);
+    frames.front() = std::min(frames.front(), edgeFrames);
+    frames.back() = std::min(frames.back(), edgeFrames);
+    // Label times are in units of 100 ns.
+    const qint64 unit = qint64(10'000'000) * qint64(HTS_Engine_get_fperiod(&engine))
+        / qint64(HTS_Engine_get_sampling_frequency(&engine));
+    QByteArrayList timed;
+    qint64 at = 0;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const qint64 end = at + qint64(frames[std::size_t(i)]);
+        timed.append(
+            QByteArray::number(at * unit) + ' ' + QByteArray::number(end * unit) + ' ' + labels[i]);
+        at = end;
+    }
+    strings = pointers(timed);
+    HTS_Engine_set_phoneme_alignment_flag(&engine, TRUE);
+    const bool made
+        = HTS_Engine_synthesize_from_strings(&engine, strings.data(), strings.size()) == TRUE;
+    HTS_Engine_set_phoneme_alignment_flag(&engine, FALSE);
+    return made;
+}
+
+} // namespace
+
 struct OpenJTalkLibEngine::Voice
 {
     HTS_Engine engine;
@@ -97,12 +152,7 @@ Pcm OpenJTalkLibEngine::synthesize(const QString &text)
     // Two labels are the silences at the ends alone: nothing to say.
     if (labels.size() <= 2)
         return pcm;
-    std::vector<char *> strings;
-    strings.reserve(labels.size());
-    for (QByteArray &label : labels)
-        strings.push_back(label.data());
-    const bool made
-        = HTS_Engine_synthesize_from_strings(&engine, strings.data(), strings.size()) == TRUE;
+    const bool made = synthesizeTimed(engine, labels);
     if (made) {
         const std::size_t n = HTS_Engine_get_nsamples(&engine);
         pcm.samples.reserve(n);

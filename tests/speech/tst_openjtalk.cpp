@@ -55,6 +55,20 @@ double likeness(const speech::Pcm &a, const speech::Pcm &b)
     return aa > 0 && bb > 0 ? dot / std::sqrt(aa * bb) : 0;
 }
 
+// The loudness of pcm, 10 ms at a time.
+speech::Pcm envelope(const speech::Pcm &pcm)
+{
+    speech::Pcm loudness { 100, {} };
+    const std::size_t window = std::size_t(pcm.rate / 100);
+    for (std::size_t at = 0; at + window <= pcm.samples.size(); at += window) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + window; ++i)
+            sum += double(pcm.samples[i]) * pcm.samples[i];
+        loudness.samples.push_back(std::int16_t(std::sqrt(sum / double(window))));
+    }
+    return loudness;
+}
+
 QString errorOf(speech::OpenJTalkLibEngine &engine)
 {
     try {
@@ -99,14 +113,24 @@ void TestOpenJTalk::soundsAsDebiansProgram()
 {
     QFETCH(QString, text);
     speech::OpenJTalkLibEngine engine(shippedFiles());
-    const speech::Pcm spoken = engine.synthesize(text);
-    const speech::Pcm expected = debiansSound(text);
-    QVERIFY2(!expected.samples.empty(), "open_jtalk made no sound: run scripts/deps.sh");
-    QCOMPARE(spoken.rate, expected.rate);
-    QCOMPARE(spoken.samples.size(), expected.samples.size());
-    // Same library, voice and dictionary: the same sound.
-    QVERIFY2(likeness(spoken, expected) > 0.999,
-        qPrintable(QString::number(likeness(spoken, expected))));
+    const speech::Pcm whole = engine.synthesize(text);
+    const speech::Pcm debians = debiansSound(text);
+    QVERIFY2(!debians.samples.empty(), "open_jtalk made no sound: run scripts/deps.sh");
+    QCOMPARE(whole.rate, debians.rate);
+    // The same speech; only the silence at the ends is shorter, and the noise of
+    // unvoiced sounds, drawn afresh, differs sample by sample.
+    QVERIFY2(whole.samples.size() + 48000 / 2 < debians.samples.size(),
+        qPrintable(
+            u"%1 samples, Debian's %2"_s.arg(whole.samples.size()).arg(debians.samples.size())));
+    const speech::Pcm spoken = speech::trimmedSilence(whole, 200, 10);
+    const speech::Pcm expected = speech::trimmedSilence(debians, 200, 10);
+    QVERIFY2(std::abs(qint64(spoken.samples.size()) - qint64(expected.samples.size())) < 48000 / 50,
+        qPrintable(
+            u"%1 samples, Debian's %2"_s.arg(spoken.samples.size()).arg(expected.samples.size())));
+    // Pulses start at another phase after another length of silence, so the loudness
+    // over time is compared rather than the samples.
+    QVERIFY2(likeness(envelope(spoken), envelope(expected)) > 0.95,
+        qPrintable(QString::number(likeness(envelope(spoken), envelope(expected)))));
 }
 
 void TestOpenJTalk::nothingToSay()
@@ -118,7 +142,8 @@ void TestOpenJTalk::nothingToSay()
         QCOMPARE(pcm.rate, 48000);
     }
     // The engine is fine afterwards.
-    QCOMPARE(engine.synthesize(prompt).samples.size(), debiansSound(prompt).samples.size());
+    QCOMPARE(engine.synthesize(prompt).samples.size(),
+        speech::OpenJTalkLibEngine(shippedFiles()).synthesize(prompt).samples.size());
 }
 
 void TestOpenJTalk::brokenFiles_data()
