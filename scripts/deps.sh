@@ -5,13 +5,14 @@ set -euo pipefail
 packages=(
     cmake g++ make
     qt6-base-dev qt6-base-private-dev qt6-declarative-dev
-    qt6-speech-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin
     speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev pulseaudio pulseaudio-utils
     # With a second module installed, speech-dispatcher's default module is no longer
     # espeak-ng: the speech tests then show that Vokaru picks its modules itself.
     speech-dispatcher-flite
-    libmecab-dev mecab mecab-ipadic-utf8 pkg-config
-    libflite1 flite1-dev open-jtalk open-jtalk-mecab-naist-jdic libpulse-dev
+    pkg-config libflite1 flite1-dev libpulse-dev
+    # Open JTalk's libraries are built from its source package (build-openjtalk.sh) with
+    # Debian's hts_engine API and dictionary; its program speaks the tests' references.
+    dpkg-dev libhtsengine-dev open-jtalk open-jtalk-mecab-naist-jdic
     libgl-dev libbenchmark-dev fonts-noto-cjk qt6-translations-l10n locales libc-l10n
     xvfb xauth x11-apps netpbm xdotool
     # GLib's own desktop-entry parser (gio-unix-2.0), which the installer's launchers are
@@ -38,3 +39,6 @@ fi
 
 # The Japanese voice, into voices/.
 bash "$(dirname "$0")/fetch-voice.sh"
+# Open JTalk's libraries, from Debian's source package, into their cache.
+bash "$(dirname "$0")/deb-src.sh"
+bash "$(dirname "$0")/build-openjtalk.sh" >/dev/null

@@ -13,6 +13,11 @@
 #                RMS level of each recording;
 #   long         a 10,000-letter word, 100,000 characters of English and of Japanese:
 #                call to first sound heard, growth of the peak RSS, a cancel to silence.
+#   rss          resident memory at rest, speech off and speech on, against a bare Qt
+#                window with a Japanese label;
+#   jtalk        Japanese synthesis: CPU time a text (bench_openjtalk: 1 to 64
+#                characters, whence the fixed part and the part a character) and the
+#                real-time factor over every Japanese meaning of the lists.
 # speech-dispatcher (VOKARU_SPEECH=speech-dispatcher), each run through a daemon of its
 # own (its own runtime folder), so a daemon that other programs use is left alone:
 #   texts        every text spoken once: how many failed;
@@ -22,14 +27,16 @@
 #   answer       key press of an answer to the next question's word heard.
 # What is said (Open JTalk's voice is VOKARU_JTALK_VOICE, else the one in build/):
 #   readings     Open JTalk's analysis of what the program sends for each Japanese text
-#                of the lists, against the reading table (texts that differ);
+#                of the lists, against the reading table (texts that differ); and how
+#                many of the table's readings the program's own analysis would get
+#                otherwise, in the kana for speech-dispatcher and in Open JTalk's voice;
 #   pitch        the pitch spread of 20 Japanese meanings as Open JTalk says what the
 #                program sends, and as espeak-ng says their kana;
 #   english      300 English entries (fixed seed) as the program words them, said by
 #                flite's rms voice and recognised by pocketsphinx with a grammar of just
 #                those entries: how many it picks right.
 # Usage: bash scripts/measure-speech.sh [PART]... (default: the in-process parts, kanji,
-# readings, pitch, english)
+# readings, pitch, english, rss, jtalk)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -44,7 +51,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 bash scripts/build.sh
-cmake --build build --target speechmeasure speechlevels >/dev/null
+cmake --build build --target speechmeasure speechlevels speechcost bench_openjtalk >/dev/null
 if ! pactl info >/dev/null 2>&1; then
     pulseaudio -D --exit-idle-time=-1 -n \
         --load="module-null-sink sink_name=null" \
@@ -100,7 +107,7 @@ stop_daemon() {
 prog="$work/prog"
 mkdir "$prog"
 cp build/bin/Vokaru build/bin/*.dat build/bin/nitech_jp_atr503_m001.* "$prog/"
-cp build/tests/speech/speechmeasure build/tests/speech/speechlevels "$prog/"
+cp build/tests/speech/speechmeasure build/tests/speech/speechlevels build/tests/speech/speechcost "$prog/"
 measure="$prog/speechmeasure"
 printf 'True,True,True,10\r\n' >"$prog/EJSW"
 prompt='どの学年の単語テストをしますか？'
@@ -163,7 +170,8 @@ run_readings() {
     cmake --build build --target readingcompare >/dev/null
     mapfile -t lists < <(japanese_lists)
     build/tests/speech/readingcompare --voice "$(jtalk_voice)" --measure data/readings.tsv "${lists[@]}" \
-        | tail -n 30
+        | tail -n 30    echo "== Readings of the table's texts, had they no reviewed reading (kana to speech-dispatcher, Open JTalk)"
+    build/tests/speech/readingcompare --voice "$(jtalk_voice)" --analyses data/readings.tsv | tail -n 1
 }
 
 run_pitch() {
@@ -319,6 +327,39 @@ run_long() {
     kill "$keeper"
 }
 
-for part in "${@:-local_start local_answer click synth levels heard long kanji readings pitch english}"; do
+# rss_of COMMAND...: resident memory (MiB) of COMMAND after 8 s at rest; the command is
+# ended afterwards.
+rss_of() {
+    "$@" >/dev/null 2>&1 &
+    local pid=$!
+    sleep 8
+    awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+run_rss() {
+    echo "== Resident memory at rest (MiB; three runs each)"
+    own_sink
+    for _ in 1 2 3; do
+        label=$(rss_of "$prog/speechcost" label)
+        printf 'True,True,False,10\r\n' >"$prog/EJSW"
+        off=$(rss_of "$prog/Vokaru")
+        printf 'True,True,True,10\r\n' >"$prog/EJSW"
+        on=$(rss_of "$prog/Vokaru")
+        echo "bare window with a Japanese label $label; Vokaru speech off $off" \
+            "(+$(awk -v a="$off" -v b="$label" 'BEGIN { print a - b }')), speech on $on" \
+            "(+$(awk -v a="$on" -v b="$label" 'BEGIN { print a - b }'))"
+    done
+}
+
+run_jtalk() {
+    echo "== Japanese synthesis in Vokaru's process: CPU time a text (ms)"
+    build/bench/bench_openjtalk --benchmark_format=console 2>/dev/null | grep -E '^(synthesis|loading)'
+    echo "== Real-time factor over every Japanese meaning of the lists"
+    "$prog/speechcost" rtf data
+}
+
+for part in "${@:-local_start local_answer click synth levels heard long kanji readings pitch english rss jtalk}"; do
     for p in $part; do "run_$p"; done
 done

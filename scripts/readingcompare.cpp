@@ -17,6 +17,13 @@
 // it is given for them (pauses at marks: 、, brackets, spaces), with a count. --choose
 // moves the pauses of the text it chooses to the reading's where it can.
 //
+// readingcompare --voice <file.htsvoice> --analyses <readings.tsv>
+// Speaks nothing: for every line of the reading table, how the program reads the text
+// where it has no reviewed reading, each way given what the program gives it for the
+// text: the kana sent to speech-dispatcher (kanaReading) and Open JTalk's own analysis.
+// Lists the lines each reads otherwise than the table ("kana" or "openjtalk", the text,
+// the reading and what was read), then how many differ for each.
+//
 // readingcompare --runs
 // Prints, for each line of standard input, the runs the program speaks for it, one
 // line each: "en<TAB>text" or "ja<TAB>text" (for a dictionary engine), then a blank line.
@@ -24,15 +31,16 @@
 // Pronunciations are compared as heard: pauses, accents and marks left out, a long
 // vowel written with ー or with its kana (キョー, キョウ) the same.
 
+#include "openjtalkanalysis.h"
+#include "openjtalkfiles.h"
 #include "readingtable.h"
+#include "speaker.h"
 #include "spokenform.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
@@ -45,56 +53,24 @@ using speech::Voice;
 
 namespace {
 
-QString voicePath;
-const QString dictionary = u"/var/lib/mecab/dic/open-jtalk/naist-jdic"_s;
-
 struct Morpheme
 {
     QString surface;
     QString pronunciation;
 };
 
-QList<Morpheme> parseTrace(const QString &path);
-
-// Open JTalk's analysis of text, one sentence: its words and their pronunciations.
+// Open JTalk's analysis of text, one sentence: its words and their pronunciations. One
+// analysis for each thread.
 QList<Morpheme> analyse(const QString &text)
 {
-    QTemporaryDir dir;
-    QFile in(dir.filePath(u"in.txt"_s));
-    if (!in.open(QIODevice::WriteOnly))
-        return {};
-    // One line: Open JTalk reads a line as one sentence.
-    in.write(QString(text).replace(u'\n', u' ').toUtf8() + '\n');
-    in.close();
-    QProcess process;
-    process.start(u"open_jtalk"_s,
-        { u"-x"_s, dictionary, u"-m"_s, voicePath, u"-ow"_s, u"/dev/null"_s, u"-ot"_s,
-            dir.filePath(u"trace.txt"_s), in.fileName() });
-    process.waitForFinished(60'000);
-    return parseTrace(dir.filePath(u"trace.txt"_s));
-}
-
-// The words of Open JTalk's analysis in a trace file.
-QList<Morpheme> parseTrace(const QString &path)
-{
-    QFile trace(path);
-    if (!trace.open(QIODevice::ReadOnly))
-        return {};
+    thread_local speech::OpenJTalkAnalysis analysis(speech::installedOpenJTalkDictionary());
     QList<Morpheme> words;
-    bool inResult = false;
-    for (const QString &line : QString::fromUtf8(trace.readAll()).split(u'\n')) {
-        if (line.startsWith(u"[Text analysis result]")) {
-            inResult = true;
-            continue;
-        }
-        if (line.startsWith(u'['))
-            inResult = false;
-        const QStringList fields = line.split(u',');
-        if (!inResult || fields.size() < 10)
-            continue;
-        QString pronunciation = fields[9];
-        pronunciation.remove(u'’');
-        words.append({ fields[0], pronunciation == u"*" ? fields[0] : pronunciation });
+    try {
+        for (const speech::OpenJTalkAnalysis::Word &word : analysis.words(text))
+            words.append({ word.surface, word.pronunciation });
+    } catch (const speech::SpeechError &error) {
+        std::fprintf(stderr, "readingcompare: %s\n", qPrintable(error.message()));
+        std::exit(1);
     }
     return words;
 }
@@ -661,6 +637,44 @@ int measure(const QString &tablePath, const QStringList &lists)
     return 0;
 }
 
+int analyses(const QString &tablePath)
+{
+    QList<QStringList> rows;
+    for (const QString &line : readLines(tablePath)) {
+        const QStringList fields = line.split(u'\t');
+        if (!line.startsWith(u'#') && fields.size() >= 2)
+            rows << fields;
+    }
+    QStringList report(rows.size());
+    std::atomic<int> kanaDiffers = 0;
+    std::atomic<int> openJTalkDiffers = 0;
+    forEach(rows.size(), [&](qsizetype i) {
+        const QString &text = rows[i][0];
+        const QString target = readingHeard(rows[i][1]);
+        const QList<SpokenRun> runs = speech::splitRuns(speech::japaneseEngineText(text));
+        QString kana;
+        for (const SpokenRun &run : runs) {
+            if (run.voice == Voice::Japanese)
+                kana += speech::kanaReading(run.text);
+        }
+        const QString byKana = heard(kana);
+        const QString byOpenJTalk = heardOf(runs);
+        if (byKana != target) {
+            ++kanaDiffers;
+            report[i] += u"kana\t%1\t%2\t%3\n"_s.arg(text, target, byKana);
+        }
+        if (byOpenJTalk != target) {
+            ++openJTalkDiffers;
+            report[i] += u"openjtalk\t%1\t%2\t%3\n"_s.arg(text, target, byOpenJTalk);
+        }
+    });
+    for (const QString &lines : report)
+        std::printf("%s", qPrintable(lines));
+    std::printf("readings: %lld, differing from the table: kana %d, Open JTalk %d\n",
+        static_cast<long long>(rows.size()), kanaDiffers.load(), openJTalkDiffers.load());
+    return 0;
+}
+
 } // namespace
 
 int printRuns()
@@ -685,11 +699,13 @@ int main(int argc, char *argv[])
     if (args.size() == 2 && args[1] == u"--runs")
         return printRuns();
     if (args.size() >= 5 && args[1] == u"--voice") {
-        voicePath = args[2];
+        // The analysis needs no voice; --voice stays for the command lines in use.
         if (args[3] == u"--choose" && args.size() == 5)
             return choose(args[4]);
         if (args[3] == u"--pauses" && args.size() == 5)
             return comparePauses(args[4]);
+        if (args[3] == u"--analyses" && args.size() == 5)
+            return analyses(args[4]);
         if (args[3] == u"--measure")
             return measure(args[4], args.mid(5));
     }
@@ -697,6 +713,7 @@ int main(int argc, char *argv[])
         "usage: readingcompare --voice <file.htsvoice> --choose <readings.tsv>\n"
         "       readingcompare --voice <file.htsvoice> --measure <readings.tsv> <list.txt>...\n"
         "       readingcompare --voice <file.htsvoice> --pauses <readings.tsv>\n"
+        "       readingcompare --voice <file.htsvoice> --analyses <readings.tsv>\n"
         "       readingcompare --runs\n");
     return 1;
 }

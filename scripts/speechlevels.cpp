@@ -13,7 +13,7 @@
 #include "fliteengine.h"
 #include "localspeaker.h"
 #include "makespeaker.h"
-#include "openjtalkengine.h"
+#include "openjtalklibengine.h"
 #include "pulsesink.h"
 #include "speechchoice.h"
 
@@ -137,7 +137,7 @@ struct Figures
 
 std::unique_ptr<speech::VoiceEngine> japaneseEngine()
 {
-    return std::make_unique<speech::OpenJTalkEngine>();
+    return std::make_unique<speech::OpenJTalkLibEngine>();
 }
 
 int levels(const QString &dataDir)

@@ -22,9 +22,9 @@
 #include "fliteengine.h"
 #include "localspeaker.h"
 #include "makespeaker.h"
-#include "openjtalkengine.h"
+#include "openjtalklibengine.h"
 #include "randomsource.h"
-#include "reading.h"
+#include "openjtalkanalysis.h"
 #include "speechchoice.h"
 #include "tform1.h"
 #include "uiports.h"
@@ -307,7 +307,7 @@ int synthesizeTexts(const QString &dataDir)
     auto sinkOwned = std::make_unique<NullSink>();
     NullSink &sink = *sinkOwned;
     speech::LocalSpeaker speaker(std::make_unique<speech::FliteEngine>(),
-        std::make_unique<speech::OpenJTalkEngine>(), std::move(sinkOwned));
+        std::make_unique<speech::OpenJTalkLibEngine>(), std::move(sinkOwned));
     int done = 0;
     int failed = 0;
     int silent = 0;

@@ -1,12 +1,9 @@
 #include "fliteengine.h"
 
+#include "flitelibrary.h"
 #include "speaker.h"
 
-#include <flite/flite.h>
-
 #include <mutex>
-
-extern "C" cst_voice *register_cmu_us_rms(const char *voxdir);
 
 namespace speech {
 
@@ -19,12 +16,15 @@ void FliteEngine::load()
 {
     if (voice_)
         return;
+    const FliteLibrary &flite = fliteLibrary();
     // flite's tables are global: set them up once for the process.
     static std::once_flag initialised;
-    std::call_once(initialised, [] { flite_init(); });
+    std::call_once(initialised, [&flite] { flite.init(); });
     static std::mutex registering;
     const std::lock_guard lock(registering);
-    static cst_voice *const voice = register_cmu_us_rms(nullptr);
+    static cst_voice *voice = nullptr;
+    if (!voice)
+        voice = flite.registerRms(nullptr);
     if (!voice)
         throw SpeechError(QStringLiteral("音声 cmu_us_rms を読み込めません"));
     voice_ = voice;
@@ -33,7 +33,8 @@ void FliteEngine::load()
 Pcm FliteEngine::synthesize(const QString &text)
 {
     load();
-    cst_wave *wave = flite_text_to_wave(text.toUtf8().constData(), voice_);
+    const FliteLibrary &flite = fliteLibrary();
+    cst_wave *wave = flite.textToWave(text.toUtf8().constData(), voice_);
     if (!wave)
         throw SpeechError(QStringLiteral("音を作れません"));
     Pcm pcm { wave->sample_rate, {} };
@@ -42,7 +43,7 @@ Pcm FliteEngine::synthesize(const QString &text)
     pcm.samples.reserve(wave->num_samples);
     for (int i = 0; i < wave->num_samples; ++i)
         pcm.samples.push_back(wave->samples[i * channels]);
-    delete_wave(wave);
+    flite.deleteWave(wave);
     return pcm;
 }
 

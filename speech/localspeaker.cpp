@@ -28,6 +28,13 @@ QString seconds(milliseconds limit)
     return QString::number(std::chrono::ceil<std::chrono::seconds>(limit).count());
 }
 
+// The sound server failed, not the engine: the message names the server.
+[[noreturn]] void failSound(const QString &server, const QString &reason)
+{
+    throw SpeechError(
+        QStringLiteral("サウンドサーバー %1 で再生できません: %2").arg(server, reason));
+}
+
 } // namespace
 
 LocalSpeaker::LocalSpeaker(std::unique_ptr<VoiceEngine> english,
@@ -164,13 +171,12 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
     const Clock::time_point start = Clock::now();
     cancelled_ = false;
     QString engine = engineName(WD);
-    const QString sink = shared_->sink->name() + QStringLiteral(": ");
+    const QString sink = shared_->sink->name();
     {
         const std::lock_guard lock(shared_->mutex);
         if (shared_->stuckPlay) {
-            fail(engine,
-                sink
-                    + QStringLiteral("サウンドサーバーが応答しません（前の音がまだ止まりません）"));
+            failSound(
+                sink, QStringLiteral("サウンドサーバーが応答しません（前の音がまだ止まりません）"));
         }
     }
     const std::shared_ptr<LocalJob> job = jobFor(WD, true);
@@ -235,20 +241,16 @@ void LocalSpeaker::SpeakToMe(const QString &WD)
         if (!play->done)
             shared_->stuckPlay = play;
         if (!started) {
-            fail(engine,
-                sink
-                    + QStringLiteral(
-                        "%1 秒たっても読み上げが始まりません（サウンドサーバーが応答しません）")
-                          .arg(seconds(limits_.begin)));
+            failSound(sink,
+                QStringLiteral("%1 秒たっても再生が始まりません（サウンドサーバーが応答しません）")
+                    .arg(seconds(limits_.begin)));
         }
-        fail(engine,
-            sink
-                + QStringLiteral(
-                    "%1 秒たっても読み上げが終わりません（サウンドサーバーが応答しません）")
-                      .arg(seconds(limit)));
+        failSound(sink,
+            QStringLiteral("%1 秒たっても再生が終わりません（サウンドサーバーが応答しません）")
+                .arg(seconds(limit)));
     }
     if (!play->error.isEmpty())
-        fail(engine, sink + play->error);
+        failSound(sink, play->error);
     if (!job->error.isEmpty()) {
         cache_.removeAll(job);
         fail(engine, job->error);

@@ -1,20 +1,15 @@
 #include "makespeaker.h"
 
-#ifdef VOKARU_HAVE_QTTTS
-#include "ttsspeaker.h"
-#endif
-
 #ifdef VOKARU_HAVE_SPEECHD
 #include "spdspeaker.h"
 #endif
 #ifdef VOKARU_HAVE_LOCAL_VOICES
 #include "fliteengine.h"
 #include "localspeaker.h"
-#ifdef Q_OS_WIN
 #include "openjtalklibengine.h"
+#ifdef Q_OS_WIN
 #include "winmmsink.h"
 #else
-#include "openjtalkengine.h"
 #include "pulsesink.h"
 #endif
 #endif
@@ -33,8 +28,7 @@ public:
     { }
     void SpeakToMe(const QString &) override
     {
-        throw SpeechError(
-            QStringLiteral("音声エンジン %1 はこの版にはありません").arg(engine_));
+        throw SpeechError(QStringLiteral("音声エンジン %1 はこの版にはありません").arg(engine_));
     }
 
 private:
@@ -53,7 +47,7 @@ std::unique_ptr<Speaker> makeSpeaker([[maybe_unused]] const QStringList &fixedTe
             std::make_unique<OpenJTalkLibEngine>(), std::make_unique<WinMMSink>(), fixedTexts);
 #else
         return std::make_unique<LocalSpeaker>(std::make_unique<FliteEngine>(),
-            std::make_unique<OpenJTalkEngine>(), std::make_unique<PulseSink>(), fixedTexts);
+            std::make_unique<OpenJTalkLibEngine>(), std::make_unique<PulseSink>(), fixedTexts);
 #endif
     }
 #endif
@@ -61,11 +55,8 @@ std::unique_ptr<Speaker> makeSpeaker([[maybe_unused]] const QStringList &fixedTe
     if (requested == u"speech-dispatcher")
         return std::make_unique<SpdSpeaker>();
 #endif
-#ifdef VOKARU_HAVE_QTTTS
-    return std::make_unique<TtsSpeaker>(requested);
-#else
-    return std::make_unique<MissingSpeaker>(requested.isEmpty() ? QStringLiteral("（既定）") : requested);
-#endif
+    return std::make_unique<MissingSpeaker>(
+        requested.isEmpty() ? QStringLiteral("（既定）") : requested);
 }
 
 } // namespace speech

@@ -1,113 +1,97 @@
 #include "openjtalklibengine.h"
 
+#include "openjtalkanalysis.h"
+#include "openjtalkfiles.h"
 #include "speaker.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_WIN
-// Before Open JTalk's headers, whose MeCab defines BOOL as a macro.
-#include <windows.h>
-#endif
-
-// Open JTalk's headers use one another's types without including them: in this order.
-// clang-format off
 #include <HTS_engine.h>
-#include <mecab.h>
-#include <njd.h>
-#include <jpcommon.h>
-#include <text2mecab.h>
-#include <mecab2njd.h>
-#include <njd_set_pronunciation.h>
-#include <njd_set_digit.h>
-#include <njd_set_accent_phrase.h>
-#include <njd_set_accent_type.h>
-#include <njd_set_unvoiced_vowel.h>
-#include <njd_set_long_vowel.h>
-#include <njd2jpcommon.h>
-// clang-format on
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace speech {
 
 namespace {
 
-// Open JTalk and MeCab open their files through the C library's narrow names: on Windows
-// that is the ANSI code page. A path that code page cannot spell (a user name in another
-// script, say) is given by its short 8.3 form instead. Empty when neither names the file.
-QByteArray narrowPath(const QString &path)
+// Kept of the silence the voice puts at each end of a text, in frames (5 ms).
+constexpr std::size_t edgeFrames = 10;
+
+std::vector<char *> pointers(QByteArrayList &labels)
 {
-#ifdef Q_OS_WIN
-    const auto ansi = [](const std::wstring &wide) -> QByteArray {
-        BOOL lossy = FALSE;
-        const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1,
-            nullptr, 0, nullptr, &lossy);
-        if (size <= 0 || lossy)
-            return QByteArray();
-        QByteArray bytes(size, Qt::Uninitialized);
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, bytes.data(), size,
-            nullptr, &lossy);
-        bytes.chop(1); // the terminating NUL
-        return lossy ? QByteArray() : bytes;
-    };
-    const std::wstring wide = QFileInfo(path).absoluteFilePath().replace(u'/', u'\\').toStdWString();
-    if (QByteArray bytes = ansi(wide); !bytes.isEmpty())
-        return bytes;
-    std::wstring shortPath(MAX_PATH, L'\0');
-    DWORD length = GetShortPathNameW(wide.c_str(), shortPath.data(), DWORD(shortPath.size()));
-    if (length > shortPath.size()) {
-        shortPath.resize(length);
-        length = GetShortPathNameW(wide.c_str(), shortPath.data(), DWORD(shortPath.size()));
+    std::vector<char *> strings;
+    strings.reserve(labels.size());
+    for (QByteArray &label : labels)
+        strings.push_back(label.data());
+    return strings;
+}
+
+// Synthesizes labels into the engine's sample buffer. The voice pads a text with about
+// half a second of silence at each end, which is trimmed afterwards, yet costs as much to
+// make as speech: the phonemes' durations are predicted first, the two silences cut to
+// edgeFrames, and the sound made to those times.
+bool synthesizeTimed(HTS_Engine &engine, QByteArrayList &labels)
+{
+    std::vector<char *> strings = pointers(labels);
+    if (HTS_Engine_generate_state_sequence_from_strings(&engine, strings.data(), strings.size())
+        != TRUE) {
+        HTS_Engine_refresh(&engine);
+        return false;
     }
-    if (length == 0 || length > shortPath.size())
-        return QByteArray();
-    shortPath.resize(length);
-    return ansi(shortPath);
-#else
-    return QFile::encodeName(path);
-#endif
+    const std::size_t states = HTS_Engine_get_nstate(&engine);
+    std::vector<std::size_t> frames(labels.size(), 0);
+    for (std::size_t i = 0; i < HTS_Engine_get_total_state(&engine); ++i)
+        frames[std::min(i / states, frames.size() - 1)]
+            += HTS_Engine_get_state_duration(&engine, i);
+    HTS_Engine_refresh(&engine);
+    frames.front() = std::min(frames.front(), edgeFrames);
+    frames.back() = std::min(frames.back(), edgeFrames);
+    // Label times are in units of 100 ns.
+    const qint64 unit = qint64(10'000'000) * qint64(HTS_Engine_get_fperiod(&engine))
+        / qint64(HTS_Engine_get_sampling_frequency(&engine));
+    QByteArrayList timed;
+    qint64 at = 0;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const qint64 end = at + qint64(frames[std::size_t(i)]);
+        timed.append(
+            QByteArray::number(at * unit) + ' ' + QByteArray::number(end * unit) + ' ' + labels[i]);
+        at = end;
+    }
+    strings = pointers(timed);
+    HTS_Engine_set_phoneme_alignment_flag(&engine, TRUE);
+    const bool made
+        = HTS_Engine_synthesize_from_strings(&engine, strings.data(), strings.size()) == TRUE;
+    HTS_Engine_set_phoneme_alignment_flag(&engine, FALSE);
+    return made;
 }
 
 } // namespace
 
-struct OpenJTalkLibEngine::Library
+struct OpenJTalkLibEngine::Voice
 {
-    Mecab mecab;
-    NJD njd;
-    JPCommon jpcommon;
     HTS_Engine engine;
 
-    Library()
-    {
-        Mecab_initialize(&mecab);
-        NJD_initialize(&njd);
-        JPCommon_initialize(&jpcommon);
-        HTS_Engine_initialize(&engine);
-    }
-    ~Library()
-    {
-        Mecab_clear(&mecab);
-        NJD_clear(&njd);
-        JPCommon_clear(&jpcommon);
-        HTS_Engine_clear(&engine);
-    }
-    Library(const Library &) = delete;
-    Library &operator=(const Library &) = delete;
+    Voice() { HTS_Engine_initialize(&engine); }
+    ~Voice() { HTS_Engine_clear(&engine); }
+    Voice(const Voice &) = delete;
+    Voice &operator=(const Voice &) = delete;
 };
 
 OpenJTalkLibEngine::Files OpenJTalkLibEngine::installedFiles()
 {
-    // The dictionary's files lie beside the program, not in a folder of their own: the
-    // installer copies the program's folder without its subfolders.
-    const QString dir = QCoreApplication::applicationDirPath();
-    return { dir, dir + QStringLiteral("/nitech_jp_atr503_m001.htsvoice") };
+    return { installedOpenJTalkDictionary(),
+        QCoreApplication::applicationDirPath()
+            + QStringLiteral("/nitech_jp_atr503_m001.htsvoice") };
 }
 
 OpenJTalkLibEngine::OpenJTalkLibEngine(Files files)
     : files_(std::move(files))
+    , analysis_(std::make_unique<OpenJTalkAnalysis>(files_.dictionary))
 { }
 
 OpenJTalkLibEngine::~OpenJTalkLibEngine() = default;
@@ -119,74 +103,70 @@ QString OpenJTalkLibEngine::name() const
 
 void OpenJTalkLibEngine::load()
 {
-    if (library_)
+    if (voice_) {
+        analysis_->load();
         return;
-    if (!QFileInfo(files_.voice).isFile())
-        throw SpeechError(QStringLiteral("音声ファイル %1 がありません").arg(files_.voice));
-    if (!QFileInfo(files_.dictionary + QStringLiteral("/sys.dic")).isFile())
-        throw SpeechError(QStringLiteral("辞書 %1 がありません").arg(files_.dictionary));
-    QByteArray dictionary = narrowPath(files_.dictionary);
-    QByteArray voice = narrowPath(files_.voice);
-    if (dictionary.isEmpty())
-        throw SpeechError(QStringLiteral("辞書 %1 のパスを開けません").arg(files_.dictionary));
-    if (voice.isEmpty())
-        throw SpeechError(QStringLiteral("音声ファイル %1 のパスを開けません").arg(files_.voice));
-
-    auto library = std::make_unique<Library>();
-    if (Mecab_load(&library->mecab, dictionary.constData()) != TRUE)
-        throw SpeechError(QStringLiteral("辞書 %1 を読み込めません").arg(files_.dictionary));
-    char *voices[] = { voice.data() };
-    if (HTS_Engine_load(&library->engine, voices, 1) != TRUE
-        || qstrcmp(HTS_Engine_get_fullcontext_label_format(&library->engine), "HTS_TTS_JPN")
-            != 0) {
-        throw SpeechError(QStringLiteral("音声ファイル %1 を読み込めません").arg(files_.voice));
     }
-    library_ = std::move(library);
+    const QString path = QFileInfo(files_.voice).absoluteFilePath();
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw SpeechError(QStringLiteral("音声ファイル %1 がありません").arg(path));
+    if (!info.isFile())
+        throw SpeechError(
+            QStringLiteral("音声ファイル %1 は通常のファイルではありません").arg(path));
+    {
+        QFile file(path);
+        errno = 0;
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw SpeechError(
+                QStringLiteral("音声ファイル %1 を読めません（%2）")
+                    .arg(path,
+                        errno ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString()));
+        }
+    }
+    QByteArray narrow = openJTalkPath(path);
+    if (narrow.isEmpty())
+        throw SpeechError(QStringLiteral("音声ファイル %1 のパスを開けません").arg(path));
+    analysis_->load();
+    auto voice = std::make_unique<Voice>();
+    char *voices[] = { narrow.data() };
+    if (HTS_Engine_load(&voice->engine, voices, 1) != TRUE) {
+        throw SpeechError(
+            QStringLiteral("音声ファイル %1 を読み込めません（HTS の音声ではないか、壊れています）")
+                .arg(path));
+    }
+    if (qstrcmp(HTS_Engine_get_fullcontext_label_format(&voice->engine), "HTS_TTS_JPN") != 0) {
+        throw SpeechError(
+            QStringLiteral("音声ファイル %1 を読み込めません（日本語の音声ではありません）")
+                .arg(path));
+    }
+    voice_ = std::move(voice);
 }
 
 Pcm OpenJTalkLibEngine::synthesize(const QString &text)
 {
     load();
-    Library &l = *library_;
-    const int rate = int(HTS_Engine_get_sampling_frequency(&l.engine));
-    const QByteArray utf8 = text.toUtf8();
-    // text2mecab writes without a bound: each character becomes at most three times its
-    // bytes (a half-width letter, one byte, becomes a full-width one, three).
-    std::vector<char> analysed(std::size_t(utf8.size()) * 3 + 1);
-    text2mecab(analysed.data(), utf8.constData());
-    Mecab_analysis(&l.mecab, analysed.data());
-    mecab2njd(&l.njd, Mecab_get_feature(&l.mecab), Mecab_get_size(&l.mecab));
-    njd_set_pronunciation(&l.njd);
-    njd_set_digit(&l.njd);
-    njd_set_accent_phrase(&l.njd);
-    njd_set_accent_type(&l.njd);
-    njd_set_unvoiced_vowel(&l.njd);
-    njd_set_long_vowel(&l.njd);
-    njd2jpcommon(&l.jpcommon, &l.njd);
-    JPCommon_make_label(&l.jpcommon);
-
-    Pcm pcm { rate, {} };
-    bool failed = false;
+    HTS_Engine &engine = voice_->engine;
+    Pcm pcm { int(HTS_Engine_get_sampling_frequency(&engine)), {} };
+    QByteArrayList labels = analysis_->labels(text);
     // Two labels are the silences at the ends alone: nothing to say.
-    if (JPCommon_get_label_size(&l.jpcommon) > 2) {
-        if (HTS_Engine_synthesize_from_strings(&l.engine,
-                JPCommon_get_label_feature(&l.jpcommon), JPCommon_get_label_size(&l.jpcommon))
-            == TRUE) {
-            const std::size_t n = HTS_Engine_get_nsamples(&l.engine);
-            pcm.samples.reserve(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const double x = HTS_Engine_get_generated_speech(&l.engine, i);
-                pcm.samples.push_back(std::int16_t(std::clamp(x, -32768.0, 32767.0)));
-            }
-        } else {
-            failed = true;
+    if (labels.size() <= 2)
+        return pcm;
+    const bool made = synthesizeTimed(engine, labels);
+    if (made) {
+        const std::size_t n = HTS_Engine_get_nsamples(&engine);
+        pcm.samples.reserve(n);
+        // The voice drives some texts past full scale (難民, 浮かぶ): taken 6 dB down
+        // before the 16 bits, so no wave is cut flat; the level stage after synthesis
+        // brings every piece to the speech level.
+        constexpr double headroom = 0.5;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = headroom * HTS_Engine_get_generated_speech(&engine, i);
+            pcm.samples.push_back(std::int16_t(std::clamp(x, -32768.0, 32767.0)));
         }
-        HTS_Engine_refresh(&l.engine);
     }
-    JPCommon_refresh(&l.jpcommon);
-    NJD_refresh(&l.njd);
-    Mecab_refresh(&l.mecab);
-    if (failed)
+    HTS_Engine_refresh(&engine);
+    if (!made)
         throw SpeechError(QStringLiteral("音を作れません"));
     return pcm;
 }

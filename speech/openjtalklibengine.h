@@ -6,6 +6,8 @@
 
 namespace speech {
 
+class OpenJTalkAnalysis;
+
 // Japanese through Open JTalk's libraries in this process, with an HTS voice file and
 // Open JTalk's MeCab dictionary. The dictionary and the voice are loaded once, at the
 // first text or at load().
@@ -18,23 +20,26 @@ public:
         QString voice; // the .htsvoice file
     };
 
-    // The voice file and the dictionary's files beside the program.
+    // The voice file beside the program and the system's dictionary (see
+    // installedOpenJTalkDictionary).
     static Files installedFiles();
 
     explicit OpenJTalkLibEngine(Files files = installedFiles());
     ~OpenJTalkLibEngine() override;
 
     QString name() const override;
-    // Throws SpeechError when the voice or the dictionary is missing or unreadable.
+    // Throws SpeechError naming the voice file or the dictionary's file by its full path,
+    // and the reason, when it is missing, unreadable or broken.
     void load() override;
     // At the rate of the voice (48 kHz). A text with nothing to say (only punctuation,
     // say) gives no samples.
     Pcm synthesize(const QString &text) override;
 
 private:
-    struct Library;
+    struct Voice;
     Files files_;
-    std::unique_ptr<Library> library_;
+    std::unique_ptr<OpenJTalkAnalysis> analysis_;
+    std::unique_ptr<Voice> voice_;
 };
 
 } // namespace speech

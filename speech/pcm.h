@@ -41,7 +41,7 @@ struct Loudness
     bool adjust = true; // false: the sound stays as the engine made it
     double levelDb = -20; // speech level wanted (speechLevel)
     double peakDb = -1.5; // no sample louder: -1 dBFS, and room for the server's resampling
-    double maxBoostDb = 12; // a soft piece is raised by no more than this
+    double maxBoostDb = 18; // a soft piece is raised by no more than this
 };
 
 // pcm brought to loudness.levelDb by one gain, its peaks then held to loudness.peakDb by

@@ -30,7 +30,7 @@ QString soundServerProblem()
         PulseSink probe;
         probe.open();
     } catch (const SpeechError &error) {
-        return QStringLiteral("PulseAudio: ") + error.message();
+        return error.message();
     }
     return QString();
 }

@@ -8,7 +8,7 @@ struct pa_simple;
 
 namespace speech {
 
-// Why the sound server cannot be reached, as a message names it; empty when it can.
+// Why PulseAudio's sound server cannot be reached; empty when it can.
 // Blocks for as long as connecting takes (milliseconds when the server runs or is gone).
 QString soundServerProblem();
 

@@ -1,7 +1,8 @@
 #include "spdspeaker.h"
 
+#include "openjtalkanalysis.h"
 #include "pulsesink.h"
-#include "reading.h"
+#include "spdmodules.h"
 #include "speechchoice.h"
 #include "spokenform.h"
 
@@ -124,21 +125,18 @@ bool hasVoiceFor(SPDConnection *connection, const char *language)
     return found;
 }
 
-// The module that speaks language: first choice when listed, else the first listed
-// module with a voice for it; empty when none has one. Leaves the connection's module
+// The module that speaks language (see chosenModule). Leaves the connection's module
 // set to whichever was asked last.
 QString moduleFor(
-    SPDConnection *connection, char **modules, const char *language, const QByteArray &firstChoice)
+    SPDConnection *connection, char **modules, const char *language, const QString &firstChoice)
 {
-    for (int i = 0; modules[i]; ++i) {
-        if (firstChoice == modules[i])
-            return QString::fromUtf8(modules[i]);
-    }
-    for (int i = 0; modules[i]; ++i) {
-        if (spd_set_output_module(connection, modules[i]) == 0 && hasVoiceFor(connection, language))
-            return QString::fromUtf8(modules[i]);
-    }
-    return {};
+    QStringList listed;
+    for (int i = 0; modules[i]; ++i)
+        listed << QString::fromUtf8(modules[i]);
+    return chosenModule(listed, firstChoice, [connection, language](const QString &module) {
+        return spd_set_output_module(connection, module.toUtf8().constData()) == 0
+            && hasVoiceFor(connection, language);
+    });
 }
 
 void closeConnection(SPDConnection *connection, size_t clientId)
@@ -181,8 +179,10 @@ SPDConnection *openConnection(
             // The daemon's default module may be one that says nothing in Japanese
             // (flite, festival): each language gets its module on purpose, espeak-ng for
             // both where it is installed, so that speech sounds the same on every machine.
-            const QString english = moduleFor(connection, modules, "en", "espeak-ng");
-            const QString japanese = moduleFor(connection, modules, "ja", "espeak-ng");
+            const QString english
+                = moduleFor(connection, modules, "en", QStringLiteral("espeak-ng"));
+            const QString japanese
+                = moduleFor(connection, modules, "ja", QStringLiteral("espeak-ng"));
             const std::lock_guard lock(channel->mutex);
             channel->englishModule = english;
             channel->japaneseModule = japanese;
@@ -313,6 +313,8 @@ SpdSpeaker::SpdSpeaker()
     channel_->relay = &relay_;
     channel_->onEvent = [this](int message, SpdEvent event) {
         (event == SpdEvent::Begun ? begun_ : ended_).insert(message);
+        if (watch_)
+            watch_(message, event);
         if (wake_)
             wake_();
     };
@@ -355,7 +357,7 @@ void SpdSpeaker::prepare()
     std::call_once(ignorePipe, [] { std::signal(SIGPIPE, SIG_IGN); });
     std::thread(openInBackground, channel_).detach();
     // The dictionary loads meanwhile, on a thread of its own.
-    std::thread(prepareReading).detach();
+    std::thread(prepareKanaReading).detach();
 }
 
 void SpdSpeaker::waitForConnection()
@@ -389,8 +391,11 @@ void SpdSpeaker::waitForConnection()
 void SpdSpeaker::SpeakToMe(const QString &WD)
 {
     if (outage_) {
-        if (const QString problem = soundServerProblem(); !problem.isEmpty())
-            fail(problem);
+        // The sound server, not speech-dispatcher, is named: it is what fails.
+        if (const QString problem = soundServerProblem(); !problem.isEmpty()) {
+            throw SpeechError(
+                QStringLiteral("サウンドサーバー PulseAudio で再生できません: %1").arg(problem));
+        }
         outage_ = false;
     }
     waitForConnection();
@@ -412,21 +417,21 @@ void SpdSpeaker::say(const SpokenRun &run)
                       : QStringLiteral("英語を話す出力モジュールがありません"));
     }
     const QString language = japanese ? QStringLiteral("ja") : QStringLiteral("en");
-    const QByteArray setModule = module == module_ ? QByteArray() : module.toUtf8();
-    const QByteArray setLanguage
-        = language == language_ && setModule.isEmpty() ? QByteArray() : language.toUtf8();
+    const SpdSettings settings = settingsToSend(module_, language_, module, language);
+    const QByteArray setModule = settings.module;
+    const QByteArray setLanguage = settings.language;
     const QByteArray ssml = "<speak>" + run.text.toHtmlEscaped().toUtf8() + "<mark name=\""
         + endMark + "\"/></speak>";
-    const std::optional<int> message
-        = command(channel_, wake_, waitFlags(), [setModule, setLanguage, ssml](SPDConnection *connection) {
-              if (!setModule.isEmpty()
-                  && spd_set_output_module(connection, setModule.constData()) != 0)
-                  return -1;
-              if (!setLanguage.isEmpty()
-                  && spd_set_language(connection, setLanguage.constData()) != 0)
-                  return -1;
-              return spd_say(connection, SPD_MESSAGE, ssml.constData());
-          });
+    const std::optional<int> message = command(
+        channel_, wake_, waitFlags(), [setModule, setLanguage, ssml](SPDConnection *connection) {
+            if (!setModule.isEmpty()
+                && spd_set_output_module(connection, setModule.constData()) != 0)
+                return -1;
+            if (!setLanguage.isEmpty()
+                && spd_set_language(connection, setLanguage.constData()) != 0)
+                return -1;
+            return spd_say(connection, SPD_MESSAGE, ssml.constData());
+        });
     if (!message) {
         begun_.clear();
         ended_.clear();

@@ -46,6 +46,13 @@ public:
     // naming speech-dispatcher and the reason.
     void SpeakToMe(const QString &WD) override;
 
+    // Is told of each report of speech-dispatcher as this speaker takes it in, on this
+    // speaker's thread: what began and what ended a message can be watched.
+    void setEventWatch(std::function<void(int message, SpdEvent event)> watch)
+    {
+        watch_ = std::move(watch);
+    }
+
 private:
     void waitForConnection();
     void say(const SpokenRun &run);
@@ -60,6 +67,7 @@ private:
     QSet<int> begun_; // messages reported begun, not yet waited for
     QSet<int> ended_; // messages reported ended or cancelled, not yet waited for
     std::function<void()> wake_; // quits the wait that runs, if any
+    std::function<void(int message, SpdEvent event)> watch_;
     bool outage_ = false; // the last text waited out a limit
 };
 

@@ -26,18 +26,6 @@ bool isJapaneseText(QStringView text)
     return false;
 }
 
-QStringList enginesToTry(const QString &requested, const QStringList &available)
-{
-    if (!requested.isEmpty())
-        return { requested };
-    if (available.isEmpty())
-        return {};
-    // flite is no fallback: Qt's flite engine fails on ordinary words.
-    if (available.contains(u"speechd"))
-        return { QStringLiteral("speechd") };
-    return { QString() };
-}
-
 std::chrono::milliseconds speakingTimeLimit(QStringView text)
 {
     // Generous: espeak-ng spells out each kanji it cannot read, close to a second each.

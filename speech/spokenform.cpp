@@ -1,6 +1,6 @@
 #include "spokenform.h"
 
-#include "reading.h"
+#include "openjtalkanalysis.h"
 #include "readingtable.h"
 #include "speechchoice.h"
 

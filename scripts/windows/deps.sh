@@ -5,17 +5,7 @@
 # and the sources of qt6-base and the voices' engines (a deb-src line for bookworm main is
 # added beside the existing apt source), and the Japanese voice (fetch-voice.sh).
 set -euo pipefail
-src_list=/etc/apt/sources.list.d/vokaru-deb-src.sources
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src ' /etc/apt/sources.list; then
-    cat >"$src_list" <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-    apt-get update
-fi
+bash "$(dirname "$0")/../deb-src.sh"
 pkgs=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++ cmake ninja-build dpkg-dev
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine64 wine xvfb xauth python3
     locales fonts-noto-cjk make open-jtalk open-jtalk-mecab-naist-jdic flite

@@ -161,8 +161,8 @@ void TestLocalSpeaker::errorsNameEngineAndReason_data()
         << u"ねこ"_s << false << u"音声エンジン fake-ja で読み上げられません: broken"_s;
     QTest::newRow("English engine")
         << u"cat"_s << false << u"音声エンジン fake-en で読み上げられません: broken"_s;
-    QTest::newRow("sound server")
-        << u"cat"_s << true << u"音声エンジン fake-en で読み上げられません: fake-sink: broken"_s;
+    QTest::newRow("sound server") << u"cat"_s << true
+                                  << u"サウンドサーバー fake-sink で再生できません: broken"_s;
 }
 
 void TestLocalSpeaker::errorsNameEngineAndReason()
@@ -190,7 +190,7 @@ void TestLocalSpeaker::connectionClosedMidwayFailsAtOnce()
     rig.sink->failAfterStart = true;
     qint64 elapsed = 0;
     QCOMPARE(rig.speak(u"cat"_s, &elapsed),
-        u"音声エンジン fake-en で読み上げられません: fake-sink: 接続が切れました"_s);
+        u"サウンドサーバー fake-sink で再生できません: 接続が切れました"_s);
     QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
 }
 
@@ -256,12 +256,12 @@ void TestLocalSpeaker::soundThatNeverEnds()
     qint64 elapsed = 0;
     // The sound lasts 0.1 s after trimming; the limit is 3 s beyond that.
     QCOMPARE(rig.speak(u"cat"_s, &elapsed),
-        u"音声エンジン fake-en で読み上げられません: fake-sink: 4 秒たっても読み上げが終わりません（サウンドサーバーが応答しません）"_s);
+        u"サウンドサーバー fake-sink で再生できません: 4 秒たっても再生が終わりません（サウンドサーバーが応答しません）"_s);
     QVERIFY2(elapsed >= 3000 && elapsed < 4500, qPrintable(QString::number(elapsed)));
 
     // No limit is waited out twice for the same outage.
     QCOMPARE(rig.speak(u"dog"_s, &elapsed),
-        u"音声エンジン fake-en で読み上げられません: fake-sink: サウンドサーバーが応答しません（前の音がまだ止まりません）"_s);
+        u"サウンドサーバー fake-sink で再生できません: サウンドサーバーが応答しません（前の音がまだ止まりません）"_s);
     QVERIFY2(elapsed < 500, qPrintable(QString::number(elapsed)));
     rig.sink->afterStart.open();
     QTRY_COMPARE(rig.speak(u"dog"_s), QString());

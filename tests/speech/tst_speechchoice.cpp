@@ -1,7 +1,6 @@
 #include "localspeaker.h"
 #include "makespeaker.h"
 #include "speechchoice.h"
-#include "ttsspeaker.h"
 #ifdef VOKARU_HAVE_LOCAL_VOICES
 #include "spdspeaker.h"
 #endif
@@ -17,10 +16,7 @@ class TestSpeechChoice : public QObject
 private slots:
     void japaneseText_data();
     void japaneseText();
-    void engines_data();
-    void engines();
-    void emptyTextReachesEngine();
-    void missingEngineIsNamed();
+    void missingSpeakerIsNamed();
     void speakerFollowsTheEnvironment_data();
     void speakerFollowsTheEnvironment();
 };
@@ -55,56 +51,21 @@ void TestSpeechChoice::japaneseText()
     QCOMPARE(speech::isJapaneseText(text), japanese);
 }
 
-void TestSpeechChoice::engines_data()
+void TestSpeechChoice::missingSpeakerIsNamed()
 {
-    QTest::addColumn<QString>("requested");
-    QTest::addColumn<QStringList>("available");
-    QTest::addColumn<QStringList>("expected");
-
-    const QStringList linux { "flite", "speechd" };
-    QTest::newRow("Linux: speech-dispatcher, flite no fallback")
-        << QString() << linux << QStringList { "speechd" };
-    QTest::newRow("flite only: the platform default")
-        << QString() << QStringList { "flite" } << QStringList { QString() };
-    QTest::newRow("speech-dispatcher only")
-        << QString() << QStringList { "speechd" } << QStringList { "speechd" };
-    QTest::newRow("Windows: the platform default")
-        << QString() << QStringList { "sapi", "winrt" } << QStringList { QString() };
-    QTest::newRow("no engine at all") << QString() << QStringList() << QStringList();
-    QTest::newRow("requested engine alone") << u"flite"_s << linux << QStringList { "flite" };
-    QTest::newRow("requested engine that is missing")
-        << u"sapi"_s << linux << QStringList { "sapi" };
-}
-
-void TestSpeechChoice::engines()
-{
-    QFETCH(QString, requested);
-    QFETCH(QStringList, available);
-    QFETCH(QStringList, expected);
-    QCOMPARE(speech::enginesToTry(requested, available), expected);
-}
-
-void TestSpeechChoice::emptyTextReachesEngine()
-{
-    // An empty caption is passed on like any text: with the engine missing, an error.
-    speech::TtsSpeaker speaker(u"no-such-engine"_s);
-    QVERIFY_THROWS_EXCEPTION(speech::SpeechError, speaker.SpeakToMe(QString()));
-    QVERIFY(speaker.engineName().isEmpty());
-}
-
-void TestSpeechChoice::missingEngineIsNamed()
-{
-    speech::TtsSpeaker speaker(u"no-such-engine"_s);
-    for (int call = 0; call < 2; ++call) {
+    // A name this build has no speaker for: every text, the empty one too, is an error
+    // that names it.
+    const QByteArray before = qgetenv("VOKARU_SPEECH");
+    qputenv("VOKARU_SPEECH", "no-such-speaker");
+    const std::unique_ptr<speech::Speaker> made = speech::makeSpeaker();
+    qputenv("VOKARU_SPEECH", before);
+    for (const QString &text : { u"apple"_s, QString() }) {
         try {
-            speaker.SpeakToMe(u"apple"_s);
-            QFAIL("speaking with a missing engine succeeded");
+            made->SpeakToMe(text);
+            QFAIL("speaking with a missing speaker succeeded");
         } catch (const speech::SpeechError &error) {
-            QVERIFY2(
-                error.message().startsWith(u"音声エンジン no-such-engine で読み上げられません: "),
-                qPrintable(error.message()));
+            QCOMPARE(error.message(), u"音声エンジン no-such-speaker はこの版にはありません"_s);
         }
-        QVERIFY(speaker.engineName().isEmpty());
     }
 }
 
@@ -116,9 +77,9 @@ void TestSpeechChoice::speakerFollowsTheEnvironment_data()
     QTest::newRow("default") << QByteArray() << "local";
     QTest::newRow("speech-dispatcher") << QByteArray("speech-dispatcher") << "speech-dispatcher";
 #else
-    QTest::newRow("default") << QByteArray() << "QTextToSpeech";
+    QTest::newRow("default") << QByteArray() << "missing";
 #endif
-    QTest::newRow("a Qt engine") << QByteArray("flite") << "QTextToSpeech";
+    QTest::newRow("a name without a speaker") << QByteArray("flite") << "missing";
 }
 
 void TestSpeechChoice::speakerFollowsTheEnvironment()
@@ -132,12 +93,12 @@ void TestSpeechChoice::speakerFollowsTheEnvironment()
     QString kind;
     if (dynamic_cast<speech::LocalSpeaker *>(made.get()))
         kind = QStringLiteral("local");
-    else if (dynamic_cast<speech::TtsSpeaker *>(made.get()))
-        kind = QStringLiteral("QTextToSpeech");
 #ifdef VOKARU_HAVE_LOCAL_VOICES
     else if (dynamic_cast<speech::SpdSpeaker *>(made.get()))
         kind = QStringLiteral("speech-dispatcher");
 #endif
+    else
+        kind = QStringLiteral("missing");
     QCOMPARE(kind, speaker);
 }
 

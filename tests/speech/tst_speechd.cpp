@@ -72,6 +72,9 @@ private slots:
     void japanesePromptIsReadNotSpelt();
     void verdictsBlock_data();
     void verdictsBlock();
+    void spokenAtTheMarkAtItsEnd_data();
+    void spokenAtTheMarkAtItsEnd();
+    void timedOutRequestOpensANewConnection();
     void tenTextsAlternatingLanguages();
     void holdsInputWhileSpeaking();
     void daemonGoneMidway();
@@ -133,6 +136,46 @@ void TestSpeechd::verdictsBlock()
     QFETCH(QString, verdict);
     const qint64 elapsed = timeToSpeak(speaker_, verdict);
     QVERIFY2(elapsed >= 300, qPrintable(u"returned after %1 ms"_s.arg(elapsed)));
+}
+
+void TestSpeechd::spokenAtTheMarkAtItsEnd_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << u"Good!!"_s;
+    QTest::newRow("Japanese") << u"捨てる、見捨てる"_s;
+}
+
+void TestSpeechd::spokenAtTheMarkAtItsEnd()
+{
+    // The end event comes only after the engine's trailing silence: a text counts as
+    // spoken at the mark placed at its end, so the last report taken in before it
+    // returns is that mark.
+    QFETCH(QString, text);
+    QList<speech::SpdEvent> events;
+    speaker_.setEventWatch([&](int, speech::SpdEvent event) { events << event; });
+    speaker_.SpeakToMe(text);
+    speaker_.setEventWatch(nullptr);
+    QVERIFY(events.contains(speech::SpdEvent::Begun));
+    QCOMPARE(events.last(), speech::SpdEvent::Marked);
+}
+
+void TestSpeechd::timedOutRequestOpensANewConnection()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    // A daemon that does not answer: the request waits out its limit; once the daemon
+    // answers again, the next text is spoken on a connection of its own, not on the one
+    // given up (which the late reply closes).
+    const QStringList lines = speakAlone(
+        runtime, { u"a"_s, u"@stop-daemon"_s, u"b"_s, u"@continue-daemon"_s, u"c"_s, u"d"_s }, {});
+    stopDaemon(runtime);
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[0], u"spoken"_s);
+    QCOMPARE(lines[1], u"stopped"_s);
+    QCOMPARE(lines[2], errorStart + u"10 秒たってもデーモンが応答しません"_s);
+    QCOMPARE(lines[3], u"continued"_s);
+    QCOMPARE(lines[4], u"spoken"_s);
+    QCOMPARE(lines[5], u"spoken"_s);
 }
 
 void TestSpeechd::tenTextsAlternatingLanguages()
@@ -224,7 +267,9 @@ void TestSpeechd::noSoundServer()
     QVERIFY2(lines[0].contains(u"音を出す装置が使えない"), qPrintable(lines[0]));
     // The texts after it fail at once, naming the sound server: no limit is waited twice.
     for (const QString &line : lines.mid(1)) {
-        QVERIFY2(line.startsWith(errorStart + u"PulseAudio: サウンドサーバーにつながりません"_s),
+        QVERIFY2(
+            line.startsWith(
+                u"サウンドサーバー PulseAudio で再生できません: サウンドサーバーにつながりません"_s),
             qPrintable(line));
     }
     QVERIFY2(elapsed < 20'000, qPrintable(QString::number(elapsed)));

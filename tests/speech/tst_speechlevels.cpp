@@ -3,7 +3,8 @@
 // Open JTalk drives to full scale.
 #include "fliteengine.h"
 #include "localspeaker.h"
-#include "openjtalkengine.h"
+#include "openjtalkfiles.h"
+#include "openjtalklibengine.h"
 
 #include <QTest>
 
@@ -29,9 +30,9 @@ public:
 
 std::unique_ptr<speech::VoiceEngine> japaneseEngine()
 {
-    speech::OpenJTalkEngine::Files files;
-    files.voice = QStringLiteral(VOKARU_PROGRAM_DIR "/nitech_jp_atr503_m001.htsvoice");
-    return std::make_unique<speech::OpenJTalkEngine>(files);
+    return std::make_unique<speech::OpenJTalkLibEngine>(
+        speech::OpenJTalkLibEngine::Files { speech::installedOpenJTalkDictionary(),
+            QStringLiteral(VOKARU_PROGRAM_DIR "/nitech_jp_atr503_m001.htsvoice") });
 }
 
 int peakOf(const speech::Pcm &pcm)

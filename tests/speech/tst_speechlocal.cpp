@@ -4,7 +4,7 @@
 #include "fakes.h"
 #include "fliteengine.h"
 #include "localspeaker.h"
-#include "openjtalkengine.h"
+#include "openjtalklibengine.h"
 #include "pulsesink.h"
 #include "scriptedrandom.h"
 #include "tform1.h"
@@ -28,18 +28,18 @@ namespace {
 const QString prompt = u"どの学年の単語テストをしますか？"_s;
 constexpr int recordRate = 16000;
 
-speech::OpenJTalkEngine::Files voiceFiles()
+speech::OpenJTalkLibEngine::Files voiceFiles()
 {
-    speech::OpenJTalkEngine::Files files;
+    speech::OpenJTalkLibEngine::Files files = speech::OpenJTalkLibEngine::installedFiles();
     files.voice = QStringLiteral(VOKARU_PROGRAM_DIR "/nitech_jp_atr503_m001.htsvoice");
     return files;
 }
 
 std::unique_ptr<speech::LocalSpeaker> makeLocalSpeaker(
-    speech::OpenJTalkEngine::Files files = voiceFiles())
+    speech::OpenJTalkLibEngine::Files files = voiceFiles())
 {
     return std::make_unique<speech::LocalSpeaker>(std::make_unique<speech::FliteEngine>(),
-        std::make_unique<speech::OpenJTalkEngine>(std::move(files)),
+        std::make_unique<speech::OpenJTalkLibEngine>(std::move(files)),
         std::make_unique<speech::PulseSink>());
 }
 
@@ -175,7 +175,6 @@ private slots:
     void tenTextsAlternatingLanguages();
     void holdsInputWhileSpeaking();
     void missingVoiceFile();
-    void failingOpenJTalk();
     void noSoundServer();
     void longTextIsCancelledAtOnce();
     void serverGoneWhileSpeaking();
@@ -257,7 +256,7 @@ void TestSpeechLocal::holdsInputWhileSpeaking()
 void TestSpeechLocal::missingVoiceFile()
 {
     QTemporaryDir dir;
-    speech::OpenJTalkEngine::Files files = voiceFiles();
+    speech::OpenJTalkLibEngine::Files files = voiceFiles();
     files.voice = dir.filePath(u"nitech_jp_atr503_m001.htsvoice"_s);
     const auto speaker = makeLocalSpeaker(files);
     QCOMPARE(errorOf(*speaker, prompt),
@@ -267,39 +266,13 @@ void TestSpeechLocal::missingVoiceFile()
     QCOMPARE(errorOf(*speaker, u"Good!!"_s), QString());
 }
 
-void TestSpeechLocal::failingOpenJTalk()
-{
-    QTemporaryDir dir;
-    speech::OpenJTalkEngine::Files files = voiceFiles();
-    files.program = dir.filePath(u"open_jtalk"_s);
-    {
-        QFile script(files.program);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho 'cannot load the dictionary' >&2\nexit 3\n");
-    }
-    QVERIFY(QFile::setPermissions(files.program, QFile::ReadOwner | QFile::ExeOwner));
-    const auto speaker = makeLocalSpeaker(files);
-    QCOMPARE(errorOf(*speaker, prompt),
-        u"音声エンジン Open JTalk (nitech_jp_atr503_m001) で読み上げられません: %1 が失敗しました（終了コード 3: cannot load the dictionary）"_s
-            .arg(files.program));
-
-    files.program = dir.filePath(u"no-such-open_jtalk"_s);
-    const auto missing = makeLocalSpeaker(files);
-    const QString error = errorOf(*missing, prompt);
-    QVERIFY2(
-        error.startsWith(
-            u"音声エンジン Open JTalk (nitech_jp_atr503_m001) で読み上げられません: %1 を起動できません"_s
-                .arg(files.program)),
-        qPrintable(error));
-}
-
 void TestSpeechLocal::noSoundServer()
 {
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/vokaru/native");
     const auto speaker = makeLocalSpeaker();
     const QString expected
-        = u"音声エンジン flite (cmu_us_rms) で読み上げられません: PulseAudio: サウンドサーバーにつながりません（Connection refused）"_s;
+        = u"サウンドサーバー PulseAudio で再生できません: サウンドサーバーにつながりません（Connection refused）"_s;
     qint64 elapsed = 0;
     const QString first = errorOf(*speaker, u"Good!!"_s, &elapsed);
     const QString second = errorOf(*speaker, u"Bad!!"_s, &elapsed);
@@ -365,13 +338,16 @@ void TestSpeechLocal::serverGoneWhileSpeaking()
     const QString error = errorOf(*speaker_, text, &elapsed);
     QVERIFY2(
         error.startsWith(
-            u"音声エンジン flite (cmu_us_rms) で読み上げられません: PulseAudio: サウンドサーバーとの接続が切れました"_s),
+            u"サウンドサーバー PulseAudio で再生できません: サウンドサーバーとの接続が切れました"_s),
         qPrintable(error));
     QVERIFY(killedAt >= 0);
     QVERIFY2(elapsed - killedAt < 1500, qPrintable(QString::number(elapsed - killedAt)));
     // The next text fails at once, without waiting out a limit.
     const QString next = errorOf(*speaker_, u"Good!!"_s, &elapsed);
-    QVERIFY2(next.contains(u"PulseAudio: サウンドサーバーにつながりません"_s), qPrintable(next));
+    QVERIFY2(
+        next.startsWith(
+            u"サウンドサーバー PulseAudio で再生できません: サウンドサーバーにつながりません"_s),
+        qPrintable(next));
     QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
 }
 
@@ -406,7 +382,7 @@ void TestSpeechLocal::testGoesOnWithoutSound()
     // The verdict and the next word could not be spoken: each says why, and the test
     // has gone on to the second question.
     const QString why
-        = u"音声エンジン flite (cmu_us_rms) で読み上げられません: PulseAudio: サウンドサーバーにつながりません（Connection refused）"_s;
+        = u"サウンドサーバー PulseAudio で再生できません: サウンドサーバーにつながりません（Connection refused）"_s;
     QCOMPARE(ui.log.filter(QRegularExpression(u"^(error|pause)"_s)),
         (QStringList { u"error "_s + why, u"pause 1000"_s, u"error "_s + why }));
     QCOMPARE(program.state.TK, 2);
