@@ -51,21 +51,22 @@ QList<FliteEngine::SaidWord> FliteEngine::saidWords(const QString &text)
 {
     load();
     QList<SaidWord> words;
-    cst_utterance *utterance = flite_synth_text(text.toUtf8().constData(), voice_);
+    const FliteLibrary &flite = fliteLibrary();
+    cst_utterance *utterance = flite.synthText(text.toUtf8().constData(), voice_);
     if (!utterance)
         throw SpeechError(QStringLiteral("音を作れません"));
     const cst_item *last = nullptr;
-    for (cst_item *segment = relation_head(utt_relation(utterance, "Segment")); segment;
-         segment = item_next(segment)) {
-        const cst_item *word = path_to_item(segment, "R:SylStructure.parent.parent");
+    for (cst_item *segment = flite.relationHead(flite.uttRelation(utterance, "Segment"));
+         segment; segment = flite.itemNext(segment)) {
+        const cst_item *word = flite.pathToItem(segment, "R:SylStructure.parent.parent");
         if (!word)
             continue; // a pause
         if (word != last)
-            words.append({ QString::fromUtf8(item_feat_string(word, "name")), {} });
+            words.append({ QString::fromUtf8(flite.itemFeatString(word, "name")), {} });
         last = word;
-        words.back().phones << QString::fromUtf8(item_feat_string(segment, "name"));
+        words.back().phones << QString::fromUtf8(flite.itemFeatString(segment, "name"));
     }
-    delete_utterance(utterance);
+    flite.deleteUtterance(utterance);
     return words;
 }
 

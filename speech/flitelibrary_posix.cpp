@@ -44,6 +44,13 @@ const FliteLibrary &fliteLibrary()
     find(handle, "register_cmu_us_rms", found.registerRms);
     find(handle, "flite_text_to_wave", found.textToWave);
     find(handle, "delete_wave", found.deleteWave);
+    find(handle, "flite_synth_text", found.synthText);
+    find(handle, "utt_relation", found.uttRelation);
+    find(handle, "relation_head", found.relationHead);
+    find(handle, "item_next", found.itemNext);
+    find(handle, "path_to_item", found.pathToItem);
+    find(handle, "item_feat_string", found.itemFeatString);
+    find(handle, "delete_utterance", found.deleteUtterance);
     library = found;
     return library;
 }

@@ -113,8 +113,15 @@ void TestMainInstaller::verifyInstalled(const QString &source, const QString &fo
     const std::optional<QMap<QString, QString>> entry = readDesktopEntry(desktopEntry());
     QVERIFY(entry);
     QVERIFY(modeOf(desktopEntry()) & QFile::ExeOwner);
-    QCOMPARE(splitExec(entry->value(QStringLiteral("Exec"))),
-        QStringList { folder + QStringLiteral("/Vokaru") });
+    // A folder with a percent sign is started through the shell, which GLib accepts.
+    const QString program = folder + QStringLiteral("/Vokaru");
+    const std::optional<QStringList> exec = splitExec(entry->value(QStringLiteral("Exec")));
+    QVERIFY2(exec, qPrintable(entry->value(QStringLiteral("Exec"))));
+    const QStringList expected = folder.contains(u'%')
+        ? QStringList { QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+              QStringLiteral("exec \"$0\""), program }
+        : QStringList { program };
+    QCOMPARE(*exec, expected);
     QCOMPARE(entry->value(QStringLiteral("Path")), folder);
 }
 

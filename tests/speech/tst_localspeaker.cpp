@@ -278,7 +278,7 @@ void TestLocalSpeaker::longSoundThatNeverEnds()
     rig.sink->afterStart.close();
     qint64 elapsed = 0;
     QCOMPARE(rig.speak(u"cat"_s, &elapsed),
-        u"音声エンジン fake-en で読み上げられません: fake-sink: 2 秒たっても読み上げが終わりません（サウンドサーバーが応答しません）"_s);
+        u"サウンドサーバー fake-sink で再生できません: 2 秒たっても再生が終わりません（サウンドサーバーが応答しません）"_s);
     QVERIFY2(elapsed >= 1900 && elapsed < 2800, qPrintable(QString::number(elapsed)));
 }
 

@@ -122,7 +122,7 @@ void TestLocalStream::nothingMoreMadeAfterAFailure()
     rig.sink->failure = u"broken"_s;
     rig.sink->failAfterStart = true;
     QCOMPARE(
-        rig.speak(longText()), u"音声エンジン fake-en で読み上げられません: fake-sink: broken"_s);
+        rig.speak(longText()), u"サウンドサーバー fake-sink で再生できません: broken"_s);
     QTest::qWait(600);
     // The first piece, and the one in synthesis when the failure came.
     QVERIFY2(rig.english->synthesized().size() <= 2,

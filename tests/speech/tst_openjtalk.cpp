@@ -122,7 +122,8 @@ void TestOpenJTalk::soundsAsDebiansProgram()
     QVERIFY2(whole.samples.size() + 48000 / 2 < debians.samples.size(),
         qPrintable(
             u"%1 samples, Debian's %2"_s.arg(whole.samples.size()).arg(debians.samples.size())));
-    const speech::Pcm spoken = speech::trimmedSilence(whole, 200, 10);
+    // The engine leaves the voice 6 dB of headroom: its silence threshold is half as loud.
+    const speech::Pcm spoken = speech::trimmedSilence(whole, 100, 10);
     const speech::Pcm expected = speech::trimmedSilence(debians, 200, 10);
     QVERIFY2(std::abs(qint64(spoken.samples.size()) - qint64(expected.samples.size())) < 48000 / 50,
         qPrintable(
