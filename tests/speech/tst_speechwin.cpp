@@ -78,7 +78,8 @@ QString otherSpeech(const speech::Pcm &spoken, const speech::Pcm &debians)
 {
     if (spoken.rate != debians.rate)
         return u"rate %1, Debian's %2"_s.arg(spoken.rate).arg(debians.rate);
-    const speech::Pcm a = speech::trimmedSilence(spoken, 200, 10);
+    // The engine leaves the voice 6 dB of headroom: its silence threshold is half as loud.
+    const speech::Pcm a = speech::trimmedSilence(spoken, 100, 10);
     const speech::Pcm b = speech::trimmedSilence(debians, 200, 10);
     if (std::abs(qint64(a.samples.size()) - qint64(b.samples.size())) >= a.rate / 50)
         return u"%1 samples of speech, Debian's %2"_s.arg(a.samples.size()).arg(b.samples.size());
