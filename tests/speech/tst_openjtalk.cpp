@@ -5,6 +5,7 @@
 #include "openjtalklibengine.h"
 #include "speaker.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -122,8 +123,11 @@ void TestOpenJTalk::soundsAsDebiansProgram()
     QVERIFY2(whole.samples.size() + 48000 / 2 < debians.samples.size(),
         qPrintable(
             u"%1 samples, Debian's %2"_s.arg(whole.samples.size()).arg(debians.samples.size())));
-    // The engine leaves the voice 6 dB of headroom: its silence threshold is half as loud.
-    const speech::Pcm spoken = speech::trimmedSilence(whole, 100, 10);
+    // The engine leaves the voice 6 dB of headroom: brought back to the program's scale.
+    speech::Pcm louder = whole;
+    for (std::int16_t &sample : louder.samples)
+        sample = std::int16_t(std::clamp(2 * int(sample), -32768, 32767));
+    const speech::Pcm spoken = speech::trimmedSilence(louder, 200, 10);
     const speech::Pcm expected = speech::trimmedSilence(debians, 200, 10);
     QVERIFY2(std::abs(qint64(spoken.samples.size()) - qint64(expected.samples.size())) < 48000 / 50,
         qPrintable(

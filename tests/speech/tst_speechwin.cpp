@@ -9,6 +9,7 @@
 #include "speaker.h"
 #include "winmmsink.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -78,8 +79,11 @@ QString otherSpeech(const speech::Pcm &spoken, const speech::Pcm &debians)
 {
     if (spoken.rate != debians.rate)
         return u"rate %1, Debian's %2"_s.arg(spoken.rate).arg(debians.rate);
-    // The engine leaves the voice 6 dB of headroom: its silence threshold is half as loud.
-    const speech::Pcm a = speech::trimmedSilence(spoken, 100, 10);
+    // The engine leaves the voice 6 dB of headroom: brought back to the program's scale.
+    speech::Pcm louder = spoken;
+    for (std::int16_t &sample : louder.samples)
+        sample = std::int16_t(std::clamp(2 * int(sample), -32768, 32767));
+    const speech::Pcm a = speech::trimmedSilence(louder, 200, 10);
     const speech::Pcm b = speech::trimmedSilence(debians, 200, 10);
     if (std::abs(qint64(a.samples.size()) - qint64(b.samples.size())) >= a.rate / 50)
         return u"%1 samples of speech, Debian's %2"_s.arg(a.samples.size()).arg(b.samples.size());
