@@ -71,6 +71,10 @@ if [[ -d dist/Vokaru ]]; then
         || fail "the unpacked zip's names differ from the packaged folder's"
 fi
 list="$folder/中学1年.dat"
+# Every word marked right beforehand, so that the test's write-back changes the file (the
+# answers typed are "1": wrong three times in four, never all ten right but by a chance
+# of one in a million); with the flags left at 0, ten wrong answers write the same bytes.
+LC_ALL=C sed -i 's/,0\r$/,1\r/' "$list"
 before="$(md5sum <"$list")"
 lines="$(wc -l <"$list")"
 
