@@ -13,5 +13,6 @@ start_silent_sound
 trap stop_silent_sound EXIT
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp:print_suppressions=0
 cd build-asan
 ctest --output-on-failure -j2 -LE soak "$@"

@@ -6,6 +6,7 @@
 // speaker asks for.)
 #include "spdspeaker.h"
 
+#include <memory>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -29,7 +30,8 @@ public:
     {
         QObject::connect(&server_, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *client = server_.nextPendingConnection()) {
-                auto *state = new Client { client };
+                // Owned by the connection: freed with it.
+                auto state = std::make_shared<Client>(Client { client });
                 QObject::connect(
                     client, &QLocalSocket::readyRead, this, [this, state] { read(*state); });
                 QObject::connect(
