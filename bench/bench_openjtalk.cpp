@@ -5,7 +5,7 @@
 // Run from the program folder's parent: the voice is looked for in build/bin/, else
 // beside this program's folder (VOKARU_JTALK_VOICE names another).
 
-#include "openjtalklibengine.h"
+#include "voices/openjtalklibengine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -31,11 +31,11 @@
 // Pronunciations are compared as heard: pauses, accents and marks left out, a long
 // vowel written with ー or with its kana (キョー, キョウ) the same.
 
-#include "openjtalkanalysis.h"
-#include "openjtalkfiles.h"
-#include "readingtable.h"
+#include "said/readingtable.h"
+#include "said/spokenform.h"
 #include "speaker.h"
-#include "spokenform.h"
+#include "voices/openjtalkanalysis.h"
+#include "voices/openjtalkfiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -10,8 +10,8 @@
 //
 // The voice is looked for beside this program: run a copy of it placed in a program
 // folder.
-#include "openjtalklibengine.h"
-#include "spokenform.h"
+#include "said/spokenform.h"
+#include "voices/openjtalklibengine.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,12 +10,12 @@
 //                                  a cancel to silence, for a long text: KIND is word
 //                                  (10,000 letters), english or japanese (100,000
 //                                  characters)
-#include "fliteengine.h"
 #include "localspeaker.h"
 #include "makespeaker.h"
-#include "openjtalklibengine.h"
-#include "pulsesink.h"
+#include "sound/pulsesink.h"
 #include "speechchoice.h"
+#include "voices/fliteengine.h"
+#include "voices/openjtalklibengine.h"
 
 #include <QCoreApplication>
 #include <QDir>

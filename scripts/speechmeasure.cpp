@@ -19,15 +19,15 @@
 //
 // The in-process voices are looked for beside this program: run a copy of it placed in
 // a program folder.
-#include "fliteengine.h"
 #include "localspeaker.h"
 #include "makespeaker.h"
-#include "openjtalklibengine.h"
 #include "randomsource.h"
-#include "openjtalkanalysis.h"
 #include "speechchoice.h"
 #include "tform1.h"
 #include "uiports.h"
+#include "voices/fliteengine.h"
+#include "voices/openjtalkanalysis.h"
+#include "voices/openjtalklibengine.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pcm.h"
-#include "pieces.h"
-#include "soundsink.h"
-#include "voiceengine.h"
+#include "said/pieces.h"
+#include "sound/pcm.h"
+#include "sound/soundsink.h"
+#include "voices/voiceengine.h"
 
 #include <QObject>
 

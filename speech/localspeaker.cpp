@@ -1,8 +1,8 @@
 #include "localspeaker.h"
 
 #include "localshared.h"
+#include "said/spokenform.h"
 #include "speechchoice.h"
-#include "spokenform.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pcm.h"
-#include "soundsink.h"
+#include "sound/pcm.h"
+#include "sound/soundsink.h"
 #include "speaker.h"
-#include "voiceengine.h"
+#include "voices/voiceengine.h"
 
 #include <QList>
 #include <QObject>

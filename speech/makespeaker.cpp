@@ -4,13 +4,13 @@
 #include "spdspeaker.h"
 #endif
 #ifdef VOKARU_HAVE_LOCAL_VOICES
-#include "fliteengine.h"
 #include "localspeaker.h"
-#include "openjtalklibengine.h"
+#include "voices/fliteengine.h"
+#include "voices/openjtalklibengine.h"
 #ifdef Q_OS_WIN
-#include "winmmsink.h"
+#include "sound/winmmsink.h"
 #else
-#include "pulsesink.h"
+#include "sound/pulsesink.h"
 #endif
 #endif
 

@@ -1,5 +1,5 @@
 #include "harness.h"
-#include "readingtable.h"
+#include "said/readingtable.h"
 #include "settingsdriver.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // What flite's English voice makes of the texts as the program words them: the phones
 // of each word, from the voice's own segment relation.
-#include "fliteengine.h"
-#include "spokenform.h"
+#include "said/spokenform.h"
+#include "voices/fliteengine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The in-process speaker with stand-in engines and sink: long texts made and played a
 // piece at a time, and the sound levelled.
 #include "localrig.h"
-#include "pieces.h"
+#include "said/pieces.h"
 
 #include <QTest>
 #include <QTimer>
@@ -121,8 +121,7 @@ void TestLocalStream::nothingMoreMadeAfterAFailure()
     rig.english->perCharacter = 2ms;
     rig.sink->failure = u"broken"_s;
     rig.sink->failAfterStart = true;
-    QCOMPARE(
-        rig.speak(longText()), u"サウンドサーバー fake-sink で再生できません: broken"_s);
+    QCOMPARE(rig.speak(longText()), u"サウンドサーバー fake-sink で再生できません: broken"_s);
     QTest::qWait(600);
     // The first piece, and the one in synthesis when the failure came.
     QVERIFY2(rig.english->synthesized().size() <= 2,

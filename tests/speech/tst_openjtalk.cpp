@@ -1,16 +1,16 @@
 // Open JTalk's libraries in this process: the sound against Debian's open_jtalk program
 // speaking the same text, the reading of its analysis, and what it says of broken files.
-#include "openjtalkanalysis.h"
-#include "openjtalkfiles.h"
-#include "openjtalklibengine.h"
 #include "speaker.h"
+#include "voices/openjtalkanalysis.h"
+#include "voices/openjtalkfiles.h"
+#include "voices/openjtalklibengine.h"
 
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include <cmath>
 

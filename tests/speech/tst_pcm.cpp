@@ -1,5 +1,5 @@
 // Trimming the engines' silence, the rate change and the WAVE reader.
-#include "pcm.h"
+#include "sound/pcm.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -205,7 +205,8 @@ void TestPcm::levelled_data()
     QTest::newRow("soft") << sine(48000, 440, 24000, 1500) << -20.0 << 0.1 << 0;
     QTest::newRow("loud") << sine(48000, 440, 24000, 30000) << -20.0 << 0.1 << 0;
     // Beyond the boost allowed, a faint piece is raised by that much only.
-    QTest::newRow("faint") << sine(48000, 440, 24000, 100) << -53.3 + speech::Loudness().maxBoostDb << 0.1 << 0;
+    QTest::newRow("faint") << sine(48000, 440, 24000, 100) << -53.3 + speech::Loudness().maxBoostDb
+                           << 0.1 << 0;
     // Speech with peaks far above its level (2 ms bursts): the peaks are held below
     // -1 dBFS (each of the 4 crests of a burst touching the ceiling at a few samples), the
     // level hardly moves.

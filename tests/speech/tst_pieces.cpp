@@ -1,5 +1,5 @@
 // Cutting long runs into pieces that are made and played one after another.
-#include "pieces.h"
+#include "said/pieces.h"
 
 #include <QTest>
 

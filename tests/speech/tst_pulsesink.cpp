@@ -1,5 +1,5 @@
 // What the PulseAudio sink asks of the server for its stream.
-#include "pulsesink.h"
+#include "sound/pulsesink.h"
 
 #include <QTest>
 

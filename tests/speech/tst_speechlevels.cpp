@@ -1,10 +1,10 @@
 // The real voices as they are played: no piece peaks above -1 dBFS, and English and
 // Japanese texts, verdicts and prompts are equally loud. Among the texts are those that
 // Open JTalk drives to full scale.
-#include "fliteengine.h"
 #include "localspeaker.h"
-#include "openjtalkfiles.h"
-#include "openjtalklibengine.h"
+#include "voices/fliteengine.h"
+#include "voices/openjtalkfiles.h"
+#include "voices/openjtalklibengine.h"
 
 #include <QTest>
 

@@ -2,12 +2,12 @@
 // server of the test's own, whose sink's monitor is recorded to hear what was said.
 #include "countingwindow.h"
 #include "fakes.h"
-#include "fliteengine.h"
 #include "localspeaker.h"
-#include "openjtalklibengine.h"
-#include "pulsesink.h"
 #include "scriptedrandom.h"
+#include "sound/pulsesink.h"
 #include "tform1.h"
+#include "voices/fliteengine.h"
+#include "voices/openjtalklibengine.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,22 +2,22 @@
 // speaking the same texts, Open JTalk's files in folders the ANSI code page cannot
 // spell, and waveOut heard through the sound server (recorded with waveIn from the
 // default source, the silent sink's monitor).
-#include "fliteengine.h"
 #include "localspeaker.h"
 #include "makespeaker.h"
-#include "openjtalklibengine.h"
+#include "sound/winmmsink.h"
 #include "speaker.h"
-#include "winmmsink.h"
+#include "voices/fliteengine.h"
+#include "voices/openjtalklibengine.h"
 
-#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
-#include <windows.h>
 #include <mmsystem.h>
+#include <windows.h>
 
 #include <cmath>
 #include <numbers>
@@ -99,7 +99,8 @@ speech::Pcm tone(std::chrono::milliseconds length, int amplitude = 8000)
     speech::Pcm pcm { 48000, {} };
     const auto n = std::size_t(48 * length.count());
     for (std::size_t i = 0; i < n; ++i)
-        pcm.samples.push_back(std::int16_t(amplitude * std::sin(2 * std::numbers::pi * 1000 * i / 48000.0)));
+        pcm.samples.push_back(
+            std::int16_t(amplitude * std::sin(2 * std::numbers::pi * 1000 * i / 48000.0)));
     return pcm;
 }
 
@@ -123,8 +124,8 @@ public:
             return false;
         header_.lpData = reinterpret_cast<LPSTR>(samples_.data());
         header_.dwBufferLength = DWORD(samples_.size() * 2);
-        const bool started =
-            waveInPrepareHeader(handle_, &header_, sizeof header_) == MMSYSERR_NOERROR
+        const bool started
+            = waveInPrepareHeader(handle_, &header_, sizeof header_) == MMSYSERR_NOERROR
             && waveInAddBuffer(handle_, &header_, sizeof header_) == MMSYSERR_NOERROR
             && waveInStart(handle_) == MMSYSERR_NOERROR;
         // Under Wine a new stream of the sound server loses its first second, recording
@@ -307,7 +308,8 @@ void TestSpeechWin::soundIsHeard()
     speech::WinMMSink sink;
     bool started = false;
     std::atomic<bool> cancel = false;
-    sink.play(tone(800ms), [&] { started = true; }, cancel);
+    sink.play(
+        tone(800ms), [&] { started = true; }, cancel);
     QVERIFY(started);
     QTest::qWait(300);
     const std::vector<bool> loud = recorder.stop();
@@ -315,7 +317,8 @@ void TestSpeechWin::soundIsHeard()
     QVERIFY2(loudMs(loud) >= 700 && loudMs(loud) <= 900, qPrintable(QString::number(loudMs(loud))));
     // A second sound on the open device.
     QVERIFY(recorder.start(5s));
-    sink.play(tone(400ms), [] { }, cancel);
+    sink.play(
+        tone(400ms), [] {}, cancel);
     QTest::qWait(300);
     QVERIFY(loudMs(recorder.stop()) >= 300);
 }
@@ -325,7 +328,8 @@ void TestSpeechWin::cancelStopsTheSound()
     speech::WinMMSink sink;
     std::atomic<bool> cancel = false;
     // Once the new device has settled.
-    sink.play(tone(10ms, 0), [] { }, cancel);
+    sink.play(
+        tone(10ms, 0), [] {}, cancel);
     Recorder recorder;
     QVERIFY(recorder.start(8s));
     QElapsedTimer clock;
@@ -334,7 +338,8 @@ void TestSpeechWin::cancelStopsTheSound()
         cancel = true;
     });
     clock.start();
-    sink.play(tone(5s), [] { }, cancel);
+    sink.play(
+        tone(5s), [] {}, cancel);
     const qint64 returned = clock.elapsed();
     canceller.join();
     QTest::qWait(1000);
@@ -346,7 +351,8 @@ void TestSpeechWin::cancelStopsTheSound()
     speech::WinMMSink fresh(2s);
     QVERIFY(recorder.start(5s));
     clock.restart();
-    fresh.play(tone(1s), [] { }, cancel);
+    fresh.play(
+        tone(1s), [] {}, cancel);
     QVERIFY(clock.elapsed() < 200);
     QTest::qWait(300);
     QCOMPARE(loudMs(recorder.stop()), 0);

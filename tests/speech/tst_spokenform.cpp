@@ -1,5 +1,5 @@
-#include "readingtable.h"
-#include "spokenform.h"
+#include "said/readingtable.h"
+#include "said/spokenform.h"
 
 #include <QDir>
 #include <QFile>

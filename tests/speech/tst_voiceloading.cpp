@@ -1,10 +1,10 @@
 // The voices are loaded only when speech is wanted: a program with speech off makes its
 // speaker but never prepares it, and must hold neither flite's voice nor Open JTalk's
 // dictionary.
-#include "fliteengine.h"
 #include "localspeaker.h"
 #include "makespeaker.h"
-#include "openjtalklibengine.h"
+#include "voices/fliteengine.h"
+#include "voices/openjtalklibengine.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voiceengine.h"
+#include "voices/voiceengine.h"
 
 #include <QList>
 #include <QStringList>

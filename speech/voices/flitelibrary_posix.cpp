@@ -1,4 +1,4 @@
-#include "flitelibrary.h"
+#include "voices/flitelibrary.h"
 
 #include "speaker.h"
 

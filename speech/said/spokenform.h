@@ -43,9 +43,9 @@ QList<SpokenRun> tabledRuns(const TabledReading &tabled, JapaneseInput input);
 QString spokenEnglish(QStringView text);
 
 // A Japanese text without a reviewed reading as a dictionary engine should get it:
-// "～" is ナニナニ, "A/B" is "A または B", "1/2" is 2分の1, brackets and separators are pauses, and the
-// words that engines misread (counters, 間, …形 and others) are written in kana.
-// English words stay as they are.
+// "～" is ナニナニ, "A/B" is "A または B", "1/2" is 2分の1, brackets and separators are pauses, and
+// the words that engines misread (counters, 間, …形 and others) are written in kana. English words
+// stay as they are.
 QString japaneseEngineText(QStringView text);
 
 // The runs of a text for the Japanese voice: stretches of Latin words are English

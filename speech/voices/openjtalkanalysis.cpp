@@ -1,8 +1,8 @@
-#include "openjtalkanalysis.h"
+#include "voices/openjtalkanalysis.h"
 
-#include "openjtalkfiles.h"
 #include "speaker.h"
 #include "speechchoice.h"
+#include "voices/openjtalkfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "flitelibrary.h"
+#include "voices/flitelibrary.h"
 
 extern "C" cst_voice *register_cmu_us_rms(const char *voxdir);
 

@@ -1,4 +1,4 @@
-#include "readingtable.h"
+#include "said/readingtable.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spokenform.h"
+#include "said/spokenform.h"
 
 #include <QList>
 #include <QString>

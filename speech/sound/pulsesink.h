@@ -1,6 +1,6 @@
 #pragma once
 
-#include "soundsink.h"
+#include "sound/soundsink.h"
 
 #include <pulse/def.h>
 

@@ -1,9 +1,9 @@
-#include "winmmsink.h"
+#include "sound/winmmsink.h"
 
 #include "speaker.h"
 
-#include <windows.h>
 #include <mmsystem.h>
+#include <windows.h>
 
 namespace speech {
 
@@ -49,8 +49,7 @@ WinMMSink::WinMMSink(std::chrono::milliseconds settle)
     opening_ = std::async(std::launch::async, [this] {
         try {
             open();
-        } catch (const SpeechError &) {
-        }
+        } catch (const SpeechError &) { }
     });
 }
 
@@ -85,11 +84,12 @@ void WinMMSink::open()
     format.wBitsPerSample = 16;
     format.nBlockAlign = format.nChannels * format.wBitsPerSample / 8;
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    const MMRESULT result = waveOutOpen(&device->handle, WAVE_MAPPER, &format,
-        DWORD_PTR(device->done), 0, CALLBACK_EVENT);
+    const MMRESULT result = waveOutOpen(
+        &device->handle, WAVE_MAPPER, &format, DWORD_PTR(device->done), 0, CALLBACK_EVENT);
     if (result != MMSYSERR_NOERROR) {
         device->handle = nullptr;
-        throw SpeechError(QStringLiteral("サウンドデバイスを開けません（%1）").arg(reasonOf(result)));
+        throw SpeechError(
+            QStringLiteral("サウンドデバイスを開けません（%1）").arg(reasonOf(result)));
     }
     device->opened = std::chrono::steady_clock::now();
     device_ = std::move(device);

@@ -1,4 +1,4 @@
-#include "spokenform.h"
+#include "said/spokenform.h"
 
 #include <QRegularExpression>
 

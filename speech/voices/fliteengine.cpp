@@ -1,7 +1,7 @@
-#include "fliteengine.h"
+#include "voices/fliteengine.h"
 
-#include "flitelibrary.h"
 #include "speaker.h"
+#include "voices/flitelibrary.h"
 
 #include <mutex>
 
@@ -56,8 +56,8 @@ QList<FliteEngine::SaidWord> FliteEngine::saidWords(const QString &text)
     if (!utterance)
         throw SpeechError(QStringLiteral("音を作れません"));
     const cst_item *last = nullptr;
-    for (cst_item *segment = flite.relationHead(flite.uttRelation(utterance, "Segment"));
-         segment; segment = flite.itemNext(segment)) {
+    for (cst_item *segment = flite.relationHead(flite.uttRelation(utterance, "Segment")); segment;
+         segment = flite.itemNext(segment)) {
         const cst_item *word = flite.pathToItem(segment, "R:SylStructure.parent.parent");
         if (!word)
             continue; // a pause

@@ -1,4 +1,4 @@
-#include "openjtalkfiles.h"
+#include "voices/openjtalkfiles.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "pulsesink.h"
+#include "sound/pulsesink.h"
 
 #include "speaker.h"
 

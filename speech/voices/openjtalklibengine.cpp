@@ -1,8 +1,8 @@
-#include "openjtalklibengine.h"
+#include "voices/openjtalklibengine.h"
 
-#include "openjtalkanalysis.h"
-#include "openjtalkfiles.h"
 #include "speaker.h"
+#include "voices/openjtalkanalysis.h"
+#include "voices/openjtalkfiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

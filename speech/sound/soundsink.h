@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pcm.h"
+#include "sound/pcm.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "spokenform.h"
+#include "said/spokenform.h"
 
-#include "openjtalkanalysis.h"
-#include "readingtable.h"
+#include "said/readingtable.h"
 #include "speechchoice.h"
+#include "voices/openjtalkanalysis.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "pieces.h"
+#include "said/pieces.h"
 
 #include <QStringView>
 
