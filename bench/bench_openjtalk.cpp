@@ -33,13 +33,13 @@ void synthesis(benchmark::State &state)
     static speech::OpenJTalkLibEngine engine(files());
     engine.load();
     const QString text = sample.left(state.range(0));
-    std::size_t samples = 0;
+    double seconds = 0;
     for (auto _ : state) {
         const speech::Pcm pcm = engine.synthesize(text);
-        samples = pcm.samples.size();
+        seconds = double(pcm.samples.size()) / pcm.rate;
         benchmark::DoNotOptimize(pcm.samples.data());
     }
-    state.counters["sound_s"] = double(samples) / 48000;
+    state.counters["sound_s"] = seconds;
 }
 BENCHMARK(synthesis)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 

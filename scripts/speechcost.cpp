@@ -51,15 +51,17 @@ int realTimeFactor(const QString &dataDir)
     for (const QString &text : japaneseMeanings(dataDir)) {
         QElapsedTimer timer;
         timer.start();
-        std::size_t samples = 0;
+        double seconds = 0;
         for (const speech::SpokenRun &run : speech::spokenRuns(text)) {
-            if (run.voice == speech::Voice::Japanese)
-                samples += engine.synthesize(run.text).samples.size();
+            if (run.voice == speech::Voice::Japanese) {
+                const speech::Pcm pcm = engine.synthesize(run.text);
+                seconds += double(pcm.samples.size()) / pcm.rate;
+            }
         }
         const double made = timer.nsecsElapsed() / 1e9;
-        if (samples == 0)
+        if (seconds == 0)
             continue;
-        const double factor = made / (double(samples) / 48000);
+        const double factor = made / seconds;
         factors << factor;
         if (factor > worstFactor) {
             worstFactor = factor;

@@ -1,6 +1,7 @@
 #include "voices/openjtalklibengine.h"
 
 #include "speaker.h"
+#include "voices/cepstrum.h"
 #include "voices/openjtalkanalysis.h"
 #include "voices/openjtalkfiles.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace speech {
@@ -21,6 +23,16 @@ namespace {
 
 // Kept of the silence the voice puts at each end of a text, in frames (5 ms).
 constexpr std::size_t edgeFrames = 10;
+
+// The rate the voice is heard at. Speech needs no more than 8 kHz of band to be made out,
+// and the sound filter, which costs most of the synthesis, then runs a third as often as
+// at the voice's own 48 kHz. The English voice speaks at this rate too.
+constexpr std::size_t spokenRate = 16000;
+// The all-pass constant that warps 16 kHz's band as the voice's 0.55 warps 48 kHz's: both
+// follow the mel scale.
+constexpr double spokenAlpha = 0.42;
+// The order of the envelope at that rate, as 16 kHz voices have it.
+constexpr std::size_t spokenOrder = 24;
 
 std::vector<char *> pointers(QByteArrayList &labels)
 {
@@ -35,7 +47,8 @@ std::vector<char *> pointers(QByteArrayList &labels)
 // half a second of silence at each end, which is trimmed afterwards, yet costs as much to
 // make as speech: the phonemes' durations are predicted first, the two silences cut to
 // edgeFrames, and the sound made to those times.
-bool synthesizeTimed(HTS_Engine &engine, QByteArrayList &labels)
+bool synthesizeTimed(
+    HTS_Engine &engine, QByteArrayList &labels, const std::optional<CepstrumRate> &rate)
 {
     std::vector<char *> strings = pointers(labels);
     if (HTS_Engine_generate_state_sequence_from_strings(&engine, strings.data(), strings.size())
@@ -64,10 +77,20 @@ bool synthesizeTimed(HTS_Engine &engine, QByteArrayList &labels)
     }
     strings = pointers(timed);
     HTS_Engine_set_phoneme_alignment_flag(&engine, TRUE);
-    const bool made
-        = HTS_Engine_synthesize_from_strings(&engine, strings.data(), strings.size()) == TRUE;
+    const bool timedOk
+        = HTS_Engine_generate_state_sequence_from_strings(&engine, strings.data(), strings.size())
+        == TRUE;
     HTS_Engine_set_phoneme_alignment_flag(&engine, FALSE);
-    return made;
+    if (!timedOk || HTS_Engine_generate_parameter_sequence(&engine) != TRUE)
+        return false;
+    if (rate) {
+        // The spectrum's stream: one mel-cepstrum a frame, of a lower order after.
+        HTS_PStream &spectrum = engine.pss.pstream[0];
+        for (std::size_t frame = 0; frame < spectrum.length; ++frame)
+            rate->convert(spectrum.par[frame]);
+        spectrum.vector_length = rate->toOrder() + 1;
+    }
+    return HTS_Engine_generate_sample_sequence(&engine) == TRUE;
 }
 
 } // namespace
@@ -75,6 +98,7 @@ bool synthesizeTimed(HTS_Engine &engine, QByteArrayList &labels)
 struct OpenJTalkLibEngine::Voice
 {
     HTS_Engine engine;
+    std::optional<CepstrumRate> rate; // set where the voice is heard at spokenRate
 
     Voice() { HTS_Engine_initialize(&engine); }
     ~Voice() { HTS_Engine_clear(&engine); }
@@ -140,6 +164,21 @@ void OpenJTalkLibEngine::load()
             QStringLiteral("音声ファイル %1 を読み込めません（日本語の音声ではありません）")
                 .arg(path));
     }
+    // A mel-cepstral voice (gamma 0) made at a whole multiple of spokenRate is heard at
+    // spokenRate; any other at its own rate.
+    HTS_Engine &engine = voice->engine;
+    const std::size_t voiceRate = HTS_Engine_get_sampling_frequency(&engine);
+    const std::size_t fperiod = HTS_Engine_get_fperiod(&engine);
+    const std::size_t ratio = voiceRate / spokenRate;
+    if (ratio > 1 && voiceRate % spokenRate == 0 && fperiod % ratio == 0
+        && engine.condition.stage == 0 && engine.ms.num_streams > 0) {
+        const std::size_t order = engine.ms.stream[0][0].vector_length - 1;
+        voice->rate.emplace(order, HTS_Engine_get_alpha(&engine), double(ratio),
+            std::min(order, spokenOrder), spokenAlpha);
+        HTS_Engine_set_sampling_frequency(&engine, spokenRate);
+        HTS_Engine_set_fperiod(&engine, fperiod / ratio);
+        HTS_Engine_set_alpha(&engine, spokenAlpha);
+    }
     voice_ = std::move(voice);
 }
 
@@ -152,7 +191,7 @@ Pcm OpenJTalkLibEngine::synthesize(const QString &text)
     // Two labels are the silences at the ends alone: nothing to say.
     if (labels.size() <= 2)
         return pcm;
-    const bool made = synthesizeTimed(engine, labels);
+    const bool made = synthesizeTimed(engine, labels, voice_->rate);
     if (made) {
         const std::size_t n = HTS_Engine_get_nsamples(&engine);
         pcm.samples.reserve(n);

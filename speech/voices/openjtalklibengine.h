@@ -31,8 +31,8 @@ public:
     // Throws SpeechError naming the voice file or the dictionary's file by its full path,
     // and the reason, when it is missing, unreadable or broken.
     void load() override;
-    // At the rate of the voice (48 kHz). A text with nothing to say (only punctuation,
-    // say) gives no samples.
+    // At 16 kHz for a voice made at 48 kHz (or another whole multiple), else at the
+    // voice's own rate. A text with nothing to say (only punctuation, say) gives no samples.
     Pcm synthesize(const QString &text) override;
 
 private:

@@ -57,7 +57,8 @@ public:
 
     TForm1 &create()
     {
-        form = std::make_unique<TForm1>(dir.path(), *program, Seams { ui, speaker, random });
+        form = std::make_unique<TForm1>(
+            dir.path(), *program, Seams { ui, realSpeaker ? *realSpeaker : speaker, random });
         return *form;
     }
     // Creates the window, shows it and waits for its first activation.
@@ -111,6 +112,7 @@ public:
     QTemporaryDir dir;
     FakeUi ui;
     FakeSpeaker speaker { ui.log };
+    speech::Speaker *realSpeaker = nullptr; // spoken through instead of speaker when set
     ScriptedRandom random;
     std::unique_ptr<Program> program = std::make_unique<Program>();
     std::unique_ptr<TForm1> form;

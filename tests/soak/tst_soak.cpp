@@ -1,4 +1,8 @@
 #include "harness.h"
+#include "localspeaker.h"
+#include "voices/fliteengine.h"
+#include "voices/openjtalkfiles.h"
+#include "voices/openjtalklibengine.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -27,11 +31,27 @@ qint64 heapInUse()
     return qint64(mallinfo2().uordblks);
 }
 
+// Takes each sound as heard at once: the voices make every word, verdict and prompt as the
+// program would have them spoken, without the test waiting for them in real time.
+class InstantSink : public speech::SoundSink
+{
+public:
+    QString name() const override { return QStringLiteral("instant"); }
+    void play(const speech::Pcm &pcm, const std::function<void()> &started,
+        const std::atomic<bool> &) override
+    {
+        started();
+        heard += pcm.samples.size();
+    }
+    std::atomic<std::size_t> heard = 0;
+};
+
 } // namespace
 
 // A thousand whole tests through the window, answered by keys and clicks at random on
-// lists chosen at random: every summary writes exactly the flags the answers earned, and
-// the thousandth test leaves the program no bigger than the tenth did.
+// lists chosen at random, with speech on, through the program's own voices: every summary
+// writes exactly the flags the answers earned, and the thousandth test leaves the program
+// no bigger than the hundredth did.
 class TestSoak : public QObject
 {
     Q_OBJECT
@@ -44,6 +64,9 @@ private slots:
 void TestSoak::thousandTests()
 {
     constexpr int kTests = 1000;
+    // Speech's caches (the sounds made ahead, the voices' buffers) and the glyphs' fill
+    // over the first tests: measured, the heap stops growing before the hundredth.
+    constexpr int kWarm = 100;
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     const QString where = QStringLiteral("seed %1").arg(seed);
@@ -51,6 +74,16 @@ void TestSoak::thousandTests()
     // Three lists of different lengths; `files` is what each file must hold.
     const QList<int> lists = { 0, 4, 7 };
     QMap<int, QStringList> files;
+    // Made before the window, which uses it to its end.
+    auto sink = std::make_unique<InstantSink>();
+    InstantSink &heard = *sink;
+    speech::LocalSpeaker speaker(std::make_unique<speech::FliteEngine>(),
+        std::make_unique<speech::OpenJTalkLibEngine>(
+            speech::OpenJTalkLibEngine::Files { speech::installedOpenJTalkDictionary(),
+                QStringLiteral(VOKARU_PROGRAM_DIR "/nitech_jp_atr503_m001.htsvoice") }),
+        std::move(sink),
+        { TForm1::testPrompt, QStringLiteral("Good!!"), QStringLiteral("Bad!!"),
+            TForm1::displayPrompt });
     Harness h;
     for (int n : lists) {
         QList<int> missed;
@@ -61,11 +94,14 @@ void TestSoak::thousandTests()
         files[n] = Harness::words(words, missed);
         h.writeList(TForm1::listNames[n], files[n]);
     }
+    h.realSpeaker = &speaker;
+    // English shown (the Japanese meanings are spoken), test mode, speech on, ten missed first.
+    h.writeFile(QStringLiteral("EJSW"), "True,True,True,10\r\n");
     TForm1 &w = h.start();
     const QList<QPushButton *> buttons = { w.Button1, w.Button2, w.Button3, w.Button4, w.button5,
         w.Button6, w.Button8, w.Button9 };
 
-    qint64 rssAfter10 = 0, heapAfter10 = 0;
+    qint64 rssWarm = 0, heapWarm = 0;
     for (int test = 1; test <= kTests; ++test) {
         const int n = lists[random.bounded(int(lists.size()))];
         if (random.bounded(2))
@@ -95,23 +131,24 @@ void TestSoak::thousandTests()
                            .arg(where)));
         h.ui.log.clear();
 
-        if (test == 10) {
-            rssAfter10 = residentKiB();
-            heapAfter10 = heapInUse();
+        if (test == kWarm) {
+            rssWarm = residentKiB();
+            heapWarm = heapInUse();
         }
     }
+    QVERIFY2(heard.heard > std::size_t(kTests) * 10 * 1600, "the words were not spoken");
     const qint64 rssAfter1000 = residentKiB();
     const qint64 heapAfter1000 = heapInUse();
-    qInfo("resident memory after 10 tests: %lld KiB, after %d: %lld KiB", rssAfter10, kTests,
+    qInfo("resident memory after %d tests: %lld KiB, after %d: %lld KiB", kWarm, rssWarm, kTests,
         rssAfter1000);
-    qInfo("heap in use after 10 tests: %lld bytes, after %d: %lld bytes", heapAfter10, kTests,
+    qInfo("heap in use after %d tests: %lld bytes, after %d: %lld bytes", kWarm, heapWarm, kTests,
         heapAfter1000);
 #ifndef VOKARU_SANITIZE
-    // Caches for the words' glyphs and layouts fill over the first few hundred tests
-    // (about 70 KiB of heap, 100 KiB resident). A leak of a few hundred bytes a test
-    // shows in the heap; the resident size allows for pages that stay mapped.
-    QVERIFY2(heapAfter1000 - heapAfter10 < 256 * 1024, "the heap grows from test to test");
-    QVERIFY2(rssAfter1000 - rssAfter10 < 1024, "resident memory grows from test to test");
+    // From the hundredth test on the heap moves by about 50 KiB either way (measured:
+    // 7.78 to 7.89 MB) and the resident size by under 300 KiB. A leak of a few hundred
+    // bytes a test shows in the heap; the resident size allows for pages that stay mapped.
+    QVERIFY2(heapAfter1000 - heapWarm < 256 * 1024, "the heap grows from test to test");
+    QVERIFY2(rssAfter1000 - rssWarm < 1024, "resident memory grows from test to test");
 #endif
 }
 

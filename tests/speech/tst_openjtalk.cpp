@@ -1,5 +1,6 @@
 // Open JTalk's libraries in this process: the sound against Debian's open_jtalk program
 // speaking the same text, the reading of its analysis, and what it says of broken files.
+#include "debiansvoice.h"
 #include "speaker.h"
 #include "voices/openjtalkanalysis.h"
 #include "voices/openjtalkfiles.h"
@@ -43,31 +44,6 @@ speech::Pcm debiansSound(const QString &text)
     if (!out.open(QIODevice::ReadOnly))
         return {};
     return speech::pcmFromWav(out.readAll()).value_or(speech::Pcm {});
-}
-
-double likeness(const speech::Pcm &a, const speech::Pcm &b)
-{
-    double dot = 0, aa = 0, bb = 0;
-    for (std::size_t i = 0; i < a.samples.size() && i < b.samples.size(); ++i) {
-        dot += double(a.samples[i]) * b.samples[i];
-        aa += double(a.samples[i]) * a.samples[i];
-        bb += double(b.samples[i]) * b.samples[i];
-    }
-    return aa > 0 && bb > 0 ? dot / std::sqrt(aa * bb) : 0;
-}
-
-// The loudness of pcm, 10 ms at a time.
-speech::Pcm envelope(const speech::Pcm &pcm)
-{
-    speech::Pcm loudness { 100, {} };
-    const std::size_t window = std::size_t(pcm.rate / 100);
-    for (std::size_t at = 0; at + window <= pcm.samples.size(); at += window) {
-        double sum = 0;
-        for (std::size_t i = at; i < at + window; ++i)
-            sum += double(pcm.samples[i]) * pcm.samples[i];
-        loudness.samples.push_back(std::int16_t(std::sqrt(sum / double(window))));
-    }
-    return loudness;
 }
 
 QString errorOf(speech::OpenJTalkLibEngine &engine)
@@ -118,27 +94,12 @@ void TestOpenJTalk::soundsAsDebiansProgram()
     const speech::Pcm whole = engine.synthesize(text);
     const speech::Pcm debians = debiansSound(text);
     QVERIFY2(!debians.samples.empty(), "open_jtalk made no sound: run scripts/deps.sh");
-    QCOMPARE(whole.rate, debians.rate);
-    // The same speech; only the silence at the ends is shorter, and the noise of
-    // unvoiced sounds, drawn afresh, differs sample by sample.
-    QVERIFY2(whole.samples.size() + 48000 / 2 < debians.samples.size(),
-        qPrintable(
-            u"%1 samples, Debian's %2"_s.arg(whole.samples.size()).arg(debians.samples.size())));
-    // The engine leaves the voice 6 dB of headroom: brought back to the program's scale.
-    speech::Pcm louder = whole;
-    for (std::int16_t &sample : louder.samples)
-        sample = std::int16_t(std::clamp(2 * int(sample), -32768, 32767));
-    const speech::Pcm spoken = speech::trimmedSilence(louder, 200, 10);
-    const speech::Pcm expected = speech::trimmedSilence(debians, 200, 10);
-    QVERIFY2(std::abs(qint64(spoken.samples.size()) - qint64(expected.samples.size())) < 48000 / 50,
-        qPrintable(
-            u"%1 samples, Debian's %2"_s.arg(spoken.samples.size()).arg(expected.samples.size())));
-    // Pulses start at another phase after another length of silence, so the loudness
-    // over time is compared rather than the samples. Without the silence at the ends the
-    // first and last sounds have other neighbours in the voice's model, which shifts a
-    // text with pauses a little (0.92 for 1つ、4月、100人); a misread text is far apart.
-    QVERIFY2(likeness(envelope(spoken), envelope(expected)) > 0.9,
-        qPrintable(QString::number(likeness(envelope(spoken), envelope(expected)))));
+    // The same speech; only the silence at the ends is shorter.
+    QVERIFY2(whole.duration() + std::chrono::milliseconds(500) < debians.duration(),
+        qPrintable(u"%1 ms, Debian's %2 ms"_s.arg(whole.duration().count())
+                       .arg(debians.duration().count())));
+    const QString other = debiansvoice::otherSpeech(whole, debians);
+    QVERIFY2(other.isEmpty(), qPrintable(other));
 }
 
 void TestOpenJTalk::nothingToSay()
@@ -147,7 +108,7 @@ void TestOpenJTalk::nothingToSay()
     for (const QString &text : { u"、"_s, QString(), u"\n"_s }) {
         const speech::Pcm pcm = engine.synthesize(text);
         QVERIFY(pcm.samples.empty());
-        QCOMPARE(pcm.rate, 48000);
+        QCOMPARE(pcm.rate, 16000);
     }
     // The engine is fine afterwards.
     QCOMPARE(engine.synthesize(prompt).samples.size(),

@@ -2,6 +2,7 @@
 // speaking the same texts, Open JTalk's files in folders the ANSI code page cannot
 // spell, and waveOut heard through the sound server (recorded with waveIn from the
 // default source, the silent sink's monitor).
+#include "debiansvoice.h"
 #include "localspeaker.h"
 #include "makespeaker.h"
 #include "sound/winmmsink.h"
@@ -43,55 +44,6 @@ speech::Pcm reference(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return speech::pcmFromWav(file.readAll()).value_or(speech::Pcm {});
-}
-
-// The cosine of the angle between two equally long sounds: 1 for the same shape.
-double likeness(const speech::Pcm &a, const speech::Pcm &b)
-{
-    double dot = 0, aa = 0, bb = 0;
-    for (std::size_t i = 0; i < a.samples.size() && i < b.samples.size(); ++i) {
-        dot += double(a.samples[i]) * b.samples[i];
-        aa += double(a.samples[i]) * a.samples[i];
-        bb += double(b.samples[i]) * b.samples[i];
-    }
-    return aa > 0 && bb > 0 ? dot / std::sqrt(aa * bb) : 0;
-}
-
-// The loudness of pcm, 10 ms at a time.
-speech::Pcm envelope(const speech::Pcm &pcm)
-{
-    speech::Pcm loudness { 100, {} };
-    const std::size_t window = std::size_t(pcm.rate / 100);
-    for (std::size_t at = 0; at + window <= pcm.samples.size(); at += window) {
-        double sum = 0;
-        for (std::size_t i = at; i < at + window; ++i)
-            sum += double(pcm.samples[i]) * pcm.samples[i];
-        loudness.samples.push_back(std::int16_t(std::sqrt(sum / double(window))));
-    }
-    return loudness;
-}
-
-// Why Open JTalk's sound in this process is not the speech of Debian's program; empty
-// when it is. The program keeps the voice's half second of silence at each end, which
-// this process does not make, and the pulses and noise start at another phase after it:
-// the speech alone is compared, by its length and its loudness over time.
-QString otherSpeech(const speech::Pcm &spoken, const speech::Pcm &debians)
-{
-    if (spoken.rate != debians.rate)
-        return u"rate %1, Debian's %2"_s.arg(spoken.rate).arg(debians.rate);
-    // The engine leaves the voice 6 dB of headroom: brought back to the program's scale.
-    speech::Pcm louder = spoken;
-    for (std::int16_t &sample : louder.samples)
-        sample = std::int16_t(std::clamp(2 * int(sample), -32768, 32767));
-    const speech::Pcm a = speech::trimmedSilence(louder, 200, 10);
-    const speech::Pcm b = speech::trimmedSilence(debians, 200, 10);
-    if (std::abs(qint64(a.samples.size()) - qint64(b.samples.size())) >= a.rate / 50)
-        return u"%1 samples of speech, Debian's %2"_s.arg(a.samples.size()).arg(b.samples.size());
-    // Without the silence at the ends the first and last sounds have other neighbours in
-    // the voice's model, which shifts a text with pauses a little (0.92 for the digits).
-    if (const double like = likeness(envelope(a), envelope(b)); like <= 0.9)
-        return u"loudness over time alike by %1"_s.arg(like);
-    return QString();
 }
 
 speech::Pcm tone(std::chrono::milliseconds length, int amplitude = 8000)
@@ -224,7 +176,7 @@ void TestSpeechWin::matchesDebiansPrograms()
     QVERIFY2(!expected.samples.empty(), "no reference sound");
     if (language == u"ja") {
         speech::OpenJTalkLibEngine engine(shippedFiles());
-        const QString other = otherSpeech(engine.synthesize(text), expected);
+        const QString other = debiansvoice::otherSpeech(engine.synthesize(text), expected);
         QVERIFY2(other.isEmpty(), qPrintable(other));
         return;
     }
@@ -234,8 +186,8 @@ void TestSpeechWin::matchesDebiansPrograms()
     QCOMPARE(spoken.samples.size(), expected.samples.size());
     // Same voice: the same sound up to rounding in another compiler's floating point
     // (measured: 0.997).
-    QVERIFY2(
-        likeness(spoken, expected) > 0.99, qPrintable(QString::number(likeness(spoken, expected))));
+    QVERIFY2(debiansvoice::likeness(spoken, expected) > 0.99,
+        qPrintable(QString::number(debiansvoice::likeness(spoken, expected))));
 }
 
 void TestSpeechWin::foldersTheCodePageCannotSpell_data()
@@ -255,7 +207,7 @@ void TestSpeechWin::foldersTheCodePageCannotSpell()
     QVERIFY(copyVoice(dir));
     speech::OpenJTalkLibEngine engine({ dir, dir + u"/voice.htsvoice"_s });
     const speech::Pcm spoken = engine.synthesize(u"どの学年の単語テストをしますか？"_s);
-    const QString other = otherSpeech(spoken, reference(u"prompt"_s));
+    const QString other = debiansvoice::otherSpeech(spoken, reference(u"prompt"_s));
     QVERIFY2(other.isEmpty(), qPrintable(other));
 }
 
@@ -293,10 +245,10 @@ void TestSpeechWin::nothingToSay()
     for (const QString &text : { u"、"_s, QString(), u"\n"_s }) {
         const speech::Pcm pcm = engine.synthesize(text);
         QVERIFY(pcm.samples.empty());
-        QCOMPARE(pcm.rate, 48000);
+        QCOMPARE(pcm.rate, 16000);
     }
     // The engine is fine afterwards.
-    const QString other = otherSpeech(
+    const QString other = debiansvoice::otherSpeech(
         engine.synthesize(u"どの学年の単語テストをしますか？"_s), reference(u"prompt"_s));
     QVERIFY2(other.isEmpty(), qPrintable(other));
 }
