@@ -20,12 +20,25 @@ double logAmplitude(const double *c, std::size_t order, double alpha, double ome
     return sum;
 }
 
+std::vector<double> lowPassAtRate(const double *taps, std::size_t count, std::size_t ratio)
+{
+    const std::size_t centre = count / 2;
+    const std::size_t side = ratio > 0 ? centre / ratio : 0;
+    std::vector<double> kept;
+    kept.reserve(2 * side + 1);
+    // Every ratio-th tap from the centre out, scaled to keep the gain at 0 Hz.
+    for (std::size_t j = 0; j <= 2 * side; ++j)
+        kept.push_back(double(ratio) * taps[centre - side * ratio + j * ratio]);
+    return kept;
+}
+
 CepstrumRate::CepstrumRate(
-    std::size_t fromOrder, double fromAlpha, double ratio, std::size_t toOrder, double toAlpha)
+    std::size_t fromOrder, double fromAlpha, std::size_t ratio, std::size_t toOrder, double toAlpha)
     : fromOrder_(fromOrder)
     , toOrder_(toOrder)
+    , ratio_(ratio)
     , matrix_((toOrder + 1) * (fromOrder + 1), 0.0)
-    , gainOffset_(-0.5 * std::log(ratio))
+    , gainOffset_(-0.5 * std::log(double(ratio)))
 {
     // The envelope is sampled at points evenly spaced on the target's warped axis, where
     // the target's coefficients are its cosine series: a cosine transform of the samples
@@ -34,7 +47,7 @@ CepstrumRate::CepstrumRate(
     const double pi = std::numbers::pi;
     for (std::size_t j = 0; j < points; ++j) {
         const double target = pi * (double(j) + 0.5) / double(points);
-        const double omega = warpedFrequency(target, -toAlpha) / ratio;
+        const double omega = warpedFrequency(target, -toAlpha) / double(ratio);
         const double source = warpedFrequency(omega, fromAlpha);
         for (std::size_t m = 0; m <= toOrder; ++m) {
             const double weight

@@ -89,6 +89,17 @@ bool synthesizeTimed(
         for (std::size_t frame = 0; frame < spectrum.length; ++frame)
             rate->convert(spectrum.par[frame]);
         spectrum.vector_length = rate->toOrder() + 1;
+        // The low-pass filter that mixes pulses and noise, where the voice has one.
+        if (engine.pss.nstream > 2 && engine.pss.pstream[2].msd_flag == nullptr) {
+            HTS_PStream &mixing = engine.pss.pstream[2];
+            std::vector<double> taps;
+            for (std::size_t frame = 0; frame < mixing.length; ++frame) {
+                taps = lowPassAtRate(mixing.par[frame], mixing.vector_length, rate->ratio());
+                std::copy(taps.begin(), taps.end(), mixing.par[frame]);
+            }
+            if (!taps.empty())
+                mixing.vector_length = taps.size();
+        }
     }
     return HTS_Engine_generate_sample_sequence(&engine) == TRUE;
 }
@@ -173,8 +184,8 @@ void OpenJTalkLibEngine::load()
     if (ratio > 1 && voiceRate % spokenRate == 0 && fperiod % ratio == 0
         && engine.condition.stage == 0 && engine.ms.num_streams > 0) {
         const std::size_t order = engine.ms.stream[0][0].vector_length - 1;
-        voice->rate.emplace(order, HTS_Engine_get_alpha(&engine), double(ratio),
-            std::min(order, spokenOrder), spokenAlpha);
+        voice->rate.emplace(
+            order, HTS_Engine_get_alpha(&engine), ratio, std::min(order, spokenOrder), spokenAlpha);
         HTS_Engine_set_sampling_frequency(&engine, spokenRate);
         HTS_Engine_set_fperiod(&engine, fperiod / ratio);
         HTS_Engine_set_alpha(&engine, spokenAlpha);

@@ -108,6 +108,63 @@ inline double spectralDistance(const speech::Pcm &a, const speech::Pcm &b)
     return sum / double(x.size());
 }
 
+// How periodic the voice is between 2 and 6 kHz, where a voiced sound is still made of
+// pulses: the mean over the loud 40 ms frames of the highest autocorrelation at a pitch
+// period (70 to 400 Hz). Near 0 for noise; a voice whose pulses are cut off too low for
+// its rate sounds hoarse and scores low.
+inline double periodicity(const speech::Pcm &pcm)
+{
+    const double pi = std::numbers::pi;
+    const int taps = pcm.rate / 100 | 1;
+    const int half = taps / 2;
+    std::vector<double> filter(static_cast<std::size_t>(taps), 0.0);
+    const double low = 2000.0 / pcm.rate, high = 6000.0 / pcm.rate;
+    for (int n = -half; n <= half; ++n) {
+        const double band = n == 0
+            ? 2 * (high - low)
+            : (std::sin(2 * pi * high * n) - std::sin(2 * pi * low * n)) / (pi * n);
+        filter[std::size_t(n + half)] = band * (0.54 + 0.46 * std::cos(pi * n / half));
+    }
+    std::vector<double> x(pcm.samples.size(), 0.0);
+    for (std::size_t i = std::size_t(half); i + std::size_t(half) < pcm.samples.size(); ++i) {
+        double sum = 0;
+        for (int k = 0; k < taps; ++k)
+            sum += filter[std::size_t(k)] * pcm.samples[i + std::size_t(k) - std::size_t(half)];
+        x[i] = sum;
+    }
+    const std::size_t frame = std::size_t(pcm.rate / 25), hop = frame / 2;
+    const std::size_t shortest = std::size_t(pcm.rate / 400), longest = std::size_t(pcm.rate / 70);
+    std::vector<double> energies, scores;
+    for (std::size_t at = 0; at + frame + longest <= x.size(); at += hop) {
+        double energy = 0;
+        for (std::size_t i = at; i < at + frame; ++i)
+            energy += x[i] * x[i];
+        energies.push_back(energy);
+    }
+    const double loudest
+        = energies.empty() ? 0 : *std::max_element(energies.begin(), energies.end());
+    for (std::size_t f = 0; f < energies.size(); ++f) {
+        if (energies[f] <= 0 || energies[f] * 100 < loudest)
+            continue;
+        const std::size_t at = f * hop;
+        double best = 0;
+        for (std::size_t lag = shortest; lag <= longest; ++lag) {
+            double dot = 0, later = 0;
+            for (std::size_t i = at; i < at + frame; ++i) {
+                dot += x[i] * x[i + lag];
+                later += x[i + lag] * x[i + lag];
+            }
+            if (later > 0)
+                best = std::max(best, dot / std::sqrt(energies[f] * later));
+        }
+        scores.push_back(best);
+    }
+    double mean = 0;
+    for (const double score : scores)
+        mean += score / double(scores.size());
+    return mean;
+}
+
 // Why spoken, the engine's sound, is not debians, the speech of Debian's program; empty
 // when it is. spoken may be at a whole fraction of the program's rate.
 inline QString otherSpeech(const speech::Pcm &spoken, const speech::Pcm &debians)
@@ -120,7 +177,9 @@ inline QString otherSpeech(const speech::Pcm &spoken, const speech::Pcm &debians
         sample = std::int16_t(std::clamp(2 * int(sample), -32768, 32767));
     const speech::Pcm a = speech::trimmedSilence(louder, 200, 10);
     const speech::Pcm b = speech::trimmedSilence(debians, 200, 10);
-    if (std::abs(qint64(a.samples.size()) - qint64(b.samples.size())) >= a.rate / 50) {
+    // The onsets and fades cross the threshold a little earlier or later as the level of
+    // their first pulses differs (up to 40 ms measured); a mora more or less is 100 ms.
+    if (std::abs(qint64(a.samples.size()) - qint64(b.samples.size())) >= a.rate / 20) {
         return QStringLiteral("%1 samples of speech, Debian's %2")
             .arg(a.samples.size())
             .arg(b.samples.size());
@@ -130,6 +189,10 @@ inline QString otherSpeech(const speech::Pcm &spoken, const speech::Pcm &debians
     // a misread text is far apart.
     if (const double like = likeness(envelope(a), envelope(b)); like <= 0.9)
         return QStringLiteral("loudness over time alike by %1").arg(like);
+    // Voiced sounds stay made of pulses up to the voice's own cut-off, not hoarse
+    // (measured: 0.39 to 0.43 against Debian's 0.41 to 0.47; hoarse, 0.27 to 0.29).
+    if (const double own = periodicity(spoken), theirs = periodicity(debians); own < 0.85 * theirs)
+        return QStringLiteral("pulses %1 as periodic as Debian's").arg(own / theirs);
     // The voice heard at a lower rate keeps its timbre below that rate's half.
     if (const double apart = spectralDistance(a, b); apart > 2.5)
         return QStringLiteral("spectrum %1 dB apart").arg(apart);

@@ -1,5 +1,6 @@
 // An envelope made at 48 kHz heard at 16 kHz: the same log amplitude at the same
-// frequency in hertz, less the gain that keeps the sound level.
+// frequency in hertz, less the gain that keeps the sound level; and the filter that mixes
+// pulses and noise, with the same cut-off in hertz.
 #include "voices/cepstrum.h"
 
 #include <QTest>
@@ -16,6 +17,8 @@ private slots:
     void sameEnvelopeInHertz_data();
     void sameEnvelopeInHertz();
     void warpTurnsBack();
+    void lowPassKeepsItsCutOff_data();
+    void lowPassKeepsItsCutOff();
 };
 
 void TestCepstrum::sameEnvelopeInHertz_data()
@@ -41,7 +44,7 @@ void TestCepstrum::sameEnvelopeInHertz_data()
 void TestCepstrum::sameEnvelopeInHertz()
 {
     QFETCH(std::vector<double>, envelope);
-    const speech::CepstrumRate rate(34, 0.55, 3.0, 24, 0.42);
+    const speech::CepstrumRate rate(34, 0.55, 3, 24, 0.42);
     QCOMPARE(rate.toOrder(), std::size_t(24));
     std::vector<double> converted = envelope;
     rate.convert(converted.data());
@@ -66,6 +69,53 @@ void TestCepstrum::warpTurnsBack()
         const double warped = speech::warpedFrequency(omega, 0.42);
         QVERIFY(warped > omega);
         QVERIFY(std::abs(speech::warpedFrequency(warped, -0.42) - omega) < 1e-12);
+    }
+}
+
+namespace {
+
+// The gain of an odd, centred filter at frequency omega (radians from 0 to pi).
+double gainAt(const std::vector<double> &taps, double omega)
+{
+    const double centre = double(taps.size() / 2);
+    double sum = 0;
+    for (std::size_t n = 0; n < taps.size(); ++n)
+        sum += taps[n] * std::cos(omega * (double(n) - centre));
+    return sum;
+}
+
+} // namespace
+
+void TestCepstrum::lowPassKeepsItsCutOff_data()
+{
+    QTest::addColumn<int>("cutOff"); // Hz, at 48 kHz
+    QTest::addColumn<int>("taps");
+    // The voice's own: 31 taps, pulses below 6 kHz.
+    QTest::newRow("6 kHz, 31 taps") << 6000 << 31;
+    QTest::newRow("4 kHz, 49 taps") << 4000 << 49;
+}
+
+void TestCepstrum::lowPassKeepsItsCutOff()
+{
+    QFETCH(int, cutOff);
+    QFETCH(int, taps);
+    const double pi = std::numbers::pi;
+    const double fc = cutOff / 48000.0;
+    std::vector<double> at48;
+    const int half = taps / 2;
+    for (int n = -half; n <= half; ++n) {
+        const double ideal = n == 0 ? 2 * fc : std::sin(2 * pi * fc * n) / (pi * n);
+        at48.push_back(ideal * (0.5 + 0.5 * std::cos(pi * n / (half + 1))));
+    }
+    const std::vector<double> at16 = speech::lowPassAtRate(at48.data(), at48.size(), 3);
+    QCOMPARE(at16.size(), std::size_t(2 * (half / 3) + 1));
+    // The same gain at the same frequency in hertz, up to 7.5 kHz.
+    for (int hertz = 0; hertz <= 7500; hertz += 250) {
+        const double expected = gainAt(at48, pi * hertz / 24000.0);
+        const double heard = gainAt(at16, pi * hertz / 8000.0);
+        QVERIFY2(std::abs(heard - expected) < 0.03,
+            qPrintable(
+                QStringLiteral("%1 Hz: %2, expected %3").arg(hertz).arg(heard).arg(expected)));
     }
 }
 
