@@ -2,6 +2,7 @@
 
 #include "speaker.h"
 #include "voices/cepstrum.h"
+#include "voices/mlsavocoder.h"
 #include "voices/openjtalkanalysis.h"
 #include "voices/openjtalkfiles.h"
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace speech {
@@ -43,18 +45,55 @@ std::vector<char *> pointers(QByteArrayList &labels)
     return strings;
 }
 
-// Synthesizes labels into the engine's sample buffer. The voice pads a text with about
-// half a second of silence at each end, which is trimmed afterwards, yet costs as much to
-// make as speech: the phonemes' durations are predicted first, the two silences cut to
-// edgeFrames, and the sound made to those times.
-bool synthesizeTimed(
-    HTS_Engine &engine, QByteArrayList &labels, const std::optional<CepstrumRate> &rate)
+// The sound of the parameters generated last: by MlsaVocoder for a mel-cepstral voice,
+// unless hts_engine API's own vocoder is asked for or the voice is of another kind.
+std::vector<double> vocoded(HTS_Engine &engine, OpenJTalkLibEngine::Vocoder vocoder)
+{
+    std::vector<double> sound;
+    if (engine.condition.stage != 0 || vocoder == OpenJTalkLibEngine::Vocoder::HtsEngine) {
+        if (HTS_Engine_generate_sample_sequence(&engine) == TRUE) {
+            sound.resize(HTS_Engine_get_nsamples(&engine));
+            for (std::size_t i = 0; i < sound.size(); ++i)
+                sound[i] = HTS_Engine_get_generated_speech(&engine, i);
+        }
+        return sound;
+    }
+    const HTS_PStreamSet &streams = engine.pss;
+    const HTS_PStream &spectrum = streams.pstream[0];
+    const HTS_PStream &pitch = streams.pstream[1];
+    const HTS_PStream *mixing = streams.nstream > 2 ? &streams.pstream[2] : nullptr;
+    const std::size_t period = HTS_Engine_get_fperiod(&engine);
+    MlsaVocoder mlsa(spectrum.vector_length - 1, HTS_Engine_get_alpha(&engine), period,
+        double(HTS_Engine_get_sampling_frequency(&engine)), engine.condition.volume);
+    sound.resize(streams.total_frame * period);
+    // The pitch stream holds values for the voiced frames only, in their order.
+    std::size_t voiced = 0;
+    for (std::size_t frame = 0; frame < streams.total_frame; ++frame) {
+        std::optional<double> lf0;
+        if (pitch.msd_flag == nullptr)
+            lf0 = pitch.par[frame][0];
+        else if (pitch.msd_flag[frame] == TRUE)
+            lf0 = pitch.par[voiced++][0];
+        std::span<const double> lowPass;
+        if (mixing != nullptr)
+            lowPass = { mixing->par[frame], mixing->vector_length };
+        mlsa.frame(lf0, spectrum.par[frame], lowPass, &sound[frame * period]);
+    }
+    return sound;
+}
+
+// Synthesizes labels into sound. The voice pads a text with about half a second of silence
+// at each end, which is trimmed afterwards, yet costs as much to make as speech: the
+// phonemes' durations are predicted first, the two silences cut to edgeFrames, and the
+// sound made to those times. Empty when the engine refused the labels.
+std::vector<double> synthesizeTimed(HTS_Engine &engine, QByteArrayList &labels,
+    const std::optional<CepstrumRate> &rate, OpenJTalkLibEngine::Vocoder vocoder)
 {
     std::vector<char *> strings = pointers(labels);
     if (HTS_Engine_generate_state_sequence_from_strings(&engine, strings.data(), strings.size())
         != TRUE) {
         HTS_Engine_refresh(&engine);
-        return false;
+        return {};
     }
     const std::size_t states = HTS_Engine_get_nstate(&engine);
     std::vector<std::size_t> frames(labels.size(), 0);
@@ -82,7 +121,7 @@ bool synthesizeTimed(
         == TRUE;
     HTS_Engine_set_phoneme_alignment_flag(&engine, FALSE);
     if (!timedOk || HTS_Engine_generate_parameter_sequence(&engine) != TRUE)
-        return false;
+        return {};
     if (rate) {
         // The spectrum's stream: one mel-cepstrum a frame, of a lower order after.
         HTS_PStream &spectrum = engine.pss.pstream[0];
@@ -101,7 +140,7 @@ bool synthesizeTimed(
                 mixing.vector_length = taps.size();
         }
     }
-    return HTS_Engine_generate_sample_sequence(&engine) == TRUE;
+    return vocoded(engine, vocoder);
 }
 
 } // namespace
@@ -124,8 +163,9 @@ OpenJTalkLibEngine::Files OpenJTalkLibEngine::installedFiles()
             + QStringLiteral("/nitech_jp_atr503_m001.htsvoice") };
 }
 
-OpenJTalkLibEngine::OpenJTalkLibEngine(Files files)
+OpenJTalkLibEngine::OpenJTalkLibEngine(Files files, Vocoder vocoder)
     : files_(std::move(files))
+    , vocoder_(vocoder)
     , analysis_(std::make_unique<OpenJTalkAnalysis>(files_.dictionary))
 { }
 
@@ -202,22 +242,17 @@ Pcm OpenJTalkLibEngine::synthesize(const QString &text)
     // Two labels are the silences at the ends alone: nothing to say.
     if (labels.size() <= 2)
         return pcm;
-    const bool made = synthesizeTimed(engine, labels, voice_->rate);
-    if (made) {
-        const std::size_t n = HTS_Engine_get_nsamples(&engine);
-        pcm.samples.reserve(n);
-        // The voice drives some texts past full scale (難民, 浮かぶ): taken 6 dB down
-        // before the 16 bits, so no wave is cut flat; the level stage after synthesis
-        // brings every piece to the speech level.
-        constexpr double headroom = 0.5;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double x = headroom * HTS_Engine_get_generated_speech(&engine, i);
-            pcm.samples.push_back(std::int16_t(std::clamp(x, -32768.0, 32767.0)));
-        }
-    }
+    const std::vector<double> sound = synthesizeTimed(engine, labels, voice_->rate, vocoder_);
     HTS_Engine_refresh(&engine);
-    if (!made)
+    if (sound.empty())
         throw SpeechError(QStringLiteral("音を作れません"));
+    pcm.samples.reserve(sound.size());
+    // The voice drives some texts past full scale (難民, 浮かぶ): taken 6 dB down before
+    // the 16 bits, so no wave is cut flat; the level stage after synthesis brings every
+    // piece to the speech level.
+    constexpr double headroom = 0.5;
+    for (const double x : sound)
+        pcm.samples.push_back(std::int16_t(std::clamp(headroom * x, -32768.0, 32767.0)));
     return pcm;
 }
 

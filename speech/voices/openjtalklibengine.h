@@ -24,7 +24,11 @@ public:
     // installedOpenJTalkDictionary).
     static Files installedFiles();
 
-    explicit OpenJTalkLibEngine(Files files = installedFiles());
+    // What turns the voice's parameters into sound: MlsaVocoder, or hts_engine API's own
+    // vocoder, which gives the same sound with more work (kept to compare with).
+    enum class Vocoder { Own, HtsEngine };
+
+    explicit OpenJTalkLibEngine(Files files = installedFiles(), Vocoder vocoder = Vocoder::Own);
     ~OpenJTalkLibEngine() override;
 
     QString name() const override;
@@ -38,6 +42,7 @@ public:
 private:
     struct Voice;
     Files files_;
+    Vocoder vocoder_;
     std::unique_ptr<OpenJTalkAnalysis> analysis_;
     std::unique_ptr<Voice> voice_;
 };

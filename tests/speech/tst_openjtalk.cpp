@@ -71,6 +71,8 @@ class TestOpenJTalk : public QObject
 private slots:
     void soundsAsDebiansProgram_data();
     void soundsAsDebiansProgram();
+    void vocoderAsHtsEngines_data();
+    void vocoderAsHtsEngines();
     void nothingToSay();
     void brokenFiles_data();
     void brokenFiles();
@@ -100,6 +102,30 @@ void TestOpenJTalk::soundsAsDebiansProgram()
                        .arg(debians.duration().count())));
     const QString other = debiansvoice::otherSpeech(whole, debians);
     QVERIFY2(other.isEmpty(), qPrintable(other));
+}
+
+void TestOpenJTalk::vocoderAsHtsEngines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("prompt") << prompt;
+    // Unvoiced stretches (し, つ, ふ) and a pause: the noise, drawn from the same seed.
+    QTest::newRow("unvoiced") << u"ふつうに、しずかにすすむ"_s;
+    QTest::newRow("one mora") << u"へ"_s;
+}
+
+void TestOpenJTalk::vocoderAsHtsEngines()
+{
+    QFETCH(QString, text);
+    using Engine = speech::OpenJTalkLibEngine;
+    const speech::Pcm own = Engine(shippedFiles(), Engine::Vocoder::Own).synthesize(text);
+    const speech::Pcm hts = Engine(shippedFiles(), Engine::Vocoder::HtsEngine).synthesize(text);
+    QCOMPARE(own.rate, hts.rate);
+    QCOMPARE(own.samples.size(), hts.samples.size());
+    // The same samples, up to the rounding of another order of sums.
+    int apart = 0;
+    for (std::size_t i = 0; i < own.samples.size(); ++i)
+        apart = std::max(apart, std::abs(int(own.samples[i]) - int(hts.samples[i])));
+    QVERIFY2(apart <= 2, qPrintable(u"samples up to %1 apart"_s.arg(apart)));
 }
 
 void TestOpenJTalk::nothingToSay()
