@@ -71,17 +71,23 @@ void LocalShared::synthesizePiece(LocalJob &job, std::unique_lock<std::mutex> &l
 void LocalShared::synthesisLoop()
 {
     std::unique_lock lock(mutex);
-    lock.unlock();
-    for (VoiceEngine *engine : { english.get(), japanese.get() }) {
-        // A voice that does not load fails again, with its reason, at its first text.
-        try {
-            engine->load();
-        } catch (const SpeechError &) { }
-    }
-    lock.lock();
+    // Each voice loads when its first text needs it, so the first prompt is made before
+    // the other voice is loaded; a voice still unloaded loads as soon as no text waits.
+    // A voice that does not load fails again, with its reason, at its first text.
+    bool loaded = false;
     while (true) {
         std::shared_ptr<LocalJob> job;
-        work.wait(lock, [&] { return stopping || (job = nextJob()); });
+        if (!loaded && !stopping && !(job = nextJob())) {
+            lock.unlock();
+            for (VoiceEngine *engine : { japanese.get(), english.get() }) {
+                try {
+                    engine->load();
+                } catch (const SpeechError &) { }
+            }
+            lock.lock();
+            loaded = true;
+        }
+        work.wait(lock, [&] { return stopping || job || (job = nextJob()); });
         if (stopping)
             break;
         job->running = true;

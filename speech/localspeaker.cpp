@@ -80,10 +80,11 @@ void LocalSpeaker::prepare()
         shared_->started = true;
         shared_->running = 2;
     }
+    // Queued before the threads start, so the first of them is the first text made.
+    for (const QString &text : fixedTexts_)
+        jobFor(text, false);
     std::thread([shared = shared_] { shared->synthesisLoop(); }).detach();
     std::thread([shared = shared_] { shared->playbackLoop(); }).detach();
-    for (const QString &text : fixedTexts_)
-        prefetch(text);
 }
 
 void LocalSpeaker::prefetch(const QString &text)
