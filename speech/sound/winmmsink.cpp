@@ -2,8 +2,10 @@
 
 #include "speaker.h"
 
-#include <mmsystem.h>
+// mmsystem.h needs windows.h first.
 #include <windows.h>
+
+#include <mmsystem.h>
 
 namespace speech {
 

@@ -17,8 +17,10 @@
 #include <QTest>
 #include <algorithm>
 
-#include <mmsystem.h>
+// mmsystem.h needs windows.h first.
 #include <windows.h>
+
+#include <mmsystem.h>
 
 #include <cmath>
 #include <numbers>
