@@ -87,6 +87,8 @@ void TestOpenJTalk::soundsAsDebiansProgram_data()
     QTest::newRow("numbers") << u"1,000人と3.5倍"_s;
     QTest::newRow("half-width Latin") << u"ABCとカタカナ"_s;
     QTest::newRow("counters and pauses") << u"1つ、4月、100人"_s;
+    // A hint in brackets: the least periodic of the texts measured.
+    QTest::newRow("hint") << u"（組織の）長、最高の"_s;
 }
 
 void TestOpenJTalk::soundsAsDebiansProgram()
