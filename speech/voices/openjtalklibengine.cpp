@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -248,11 +249,14 @@ Pcm OpenJTalkLibEngine::synthesize(const QString &text)
         throw SpeechError(QStringLiteral("音を作れません"));
     pcm.samples.reserve(sound.size());
     // The voice drives some texts past full scale (難民, 浮かぶ): taken 6 dB down before
-    // the 16 bits, so no wave is cut flat; the level stage after synthesis brings every
-    // piece to the speech level.
-    constexpr double headroom = 0.5;
+    // the 16 bits, and further where that is not enough, so no wave is cut flat; the level
+    // stage after synthesis brings every piece to the speech level.
+    double peak = 0;
     for (const double x : sound)
-        pcm.samples.push_back(std::int16_t(std::clamp(headroom * x, -32768.0, 32767.0)));
+        peak = std::max(peak, std::abs(x));
+    const double scale = peak > 0 ? std::min(0.5, 32767.0 / peak) : 0.5;
+    for (const double x : sound)
+        pcm.samples.push_back(std::int16_t(std::clamp(scale * x, -32768.0, 32767.0)));
     return pcm;
 }
 

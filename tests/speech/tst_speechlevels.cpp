@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,8 @@ private slots:
     void initTestCase();
     void evenAndNeverClipped_data();
     void evenAndNeverClipped();
+    void engineNeverCutsFlat_data();
+    void engineNeverCutsFlat();
 
 private:
     CaptureSink *sink_ = nullptr;
@@ -99,6 +102,26 @@ void TestSpeechLevels::evenAndNeverClipped()
     // Within 3 dB of the level every text is brought to, so within 3 dB of each other.
     const double level = speech::speechLevel(heard);
     QVERIFY2(std::abs(level - speech::Loudness().levelDb) <= 3, qPrintable(QString::number(level)));
+}
+
+void TestSpeechLevels::engineNeverCutsFlat_data()
+{
+    QTest::addColumn<QString>("text");
+    // The texts Open JTalk's voice drives furthest past full scale.
+    for (const QString &text : { u"浮かぶ、浮く"_s, u"難民"_s, u"ほお"_s, u"住む、生きる"_s })
+        QTest::newRow(qPrintable(text)) << text;
+}
+
+// The Japanese engine's own sound, before any level stage: a wave cut flat at full scale
+// stays distorted however it is scaled afterwards.
+void TestSpeechLevels::engineNeverCutsFlat()
+{
+    QFETCH(QString, text);
+    const speech::Pcm made = japaneseEngine()->synthesize(text);
+    QVERIFY(!made.samples.empty());
+    const auto flat = std::count_if(made.samples.begin(), made.samples.end(),
+        [](std::int16_t s) { return s == 32767 || s == -32768; });
+    QCOMPARE(flat, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSpeechLevels)
