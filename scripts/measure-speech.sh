@@ -170,7 +170,8 @@ run_readings() {
     cmake --build build --target readingcompare >/dev/null
     mapfile -t lists < <(japanese_lists)
     build/tests/speech/readingcompare --voice "$(jtalk_voice)" --measure data/readings.tsv "${lists[@]}" \
-        | tail -n 30    echo "== Readings of the table's texts, had they no reviewed reading (kana to speech-dispatcher, Open JTalk)"
+        | tail -n 30
+    echo "== Readings of the table's texts, had they no reviewed reading (kana to speech-dispatcher, Open JTalk)"
     build/tests/speech/readingcompare --voice "$(jtalk_voice)" --analyses data/readings.tsv | tail -n 1
 }
 
