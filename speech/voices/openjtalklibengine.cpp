@@ -254,7 +254,7 @@ Pcm OpenJTalkLibEngine::synthesize(const QString &text)
     double peak = 0;
     for (const double x : sound)
         peak = std::max(peak, std::abs(x));
-    const double scale = peak > 0 ? std::min(0.5, 32767.0 / peak) : 0.5;
+    const double scale = peak > 0 ? std::min(0.5, 32000.0 / peak) : 0.5;
     for (const double x : sound)
         pcm.samples.push_back(std::int16_t(std::clamp(scale * x, -32768.0, 32767.0)));
     return pcm;
