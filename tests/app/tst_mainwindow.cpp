@@ -69,7 +69,8 @@ void TestMainWindow::startWithoutSettingsFile()
     QVERIFY(w.Memo1->text().isEmpty());
     QVERIFY(!w.Label4->isVisible() && !w.Label5->isVisible() && !w.label6->isVisible());
     QCOMPARE(w.Edit1->geometry(), QRect(152, 300, 109, 26));
-    QVERIFY(w.Edit1->hasFocus());
+    // Focus arrives with the window's activation, which Wine may give a moment late.
+    QTRY_VERIFY(w.Edit1->hasFocus());
     QVERIFY(h.ui.entries("speak").isEmpty());
 }
 
