@@ -72,6 +72,7 @@ void CepstrumRate::convert(double *c) const
     // rate it holds three times the power a hertz: the gain is brought down to match.
     out[0] += gainOffset_;
     std::copy(out.begin(), out.end(), c);
+    std::fill(c + toOrder_ + 1, c + fromOrder_ + 1, 0.0);
 }
 
 } // namespace speech

@@ -17,8 +17,8 @@ public:
     CepstrumRate(std::size_t fromOrder, double fromAlpha, std::size_t ratio, std::size_t toOrder,
         double toAlpha);
 
-    // c holds fromOrder + 1 coefficients; the first toOrder + 1 of c are overwritten by
-    // the converted envelope.
+    // c holds fromOrder + 1 coefficients; they are overwritten by the converted envelope,
+    // zero beyond toOrder.
     void convert(double *c) const;
 
     std::size_t toOrder() const { return toOrder_; }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -52,17 +53,37 @@ inline std::int16_t markOf(const QString &text)
     return std::int16_t(1000 + qHash(text) % 20000);
 }
 
+// What the engines of a rig did, in order: "load <engine>", "make <engine> <text>".
+struct EngineEvents
+{
+    void add(const QString &event)
+    {
+        const std::lock_guard lock(mutex);
+        events << event;
+    }
+    QStringList list()
+    {
+        const std::lock_guard lock(mutex);
+        return events;
+    }
+    std::mutex mutex;
+    QStringList events;
+};
+
 // An engine whose sound for a text is 100 ms (markMs) of the text's mark between two
 // 50 ms silences; it can be held at a gate, delayed, or fail.
 class FakeEngine : public speech::VoiceEngine
 {
 public:
-    explicit FakeEngine(QString name)
+    FakeEngine(QString name, std::shared_ptr<EngineEvents> events)
         : name_(std::move(name))
+        , events_(std::move(events))
     { }
     QString name() const override { return name_; }
+    void load() override { events_->add(u"load "_s + name_); }
     Pcm synthesize(const QString &text) override
     {
+        events_->add(u"make "_s + name_ + u' ' + text);
         {
             const std::lock_guard lock(mutex);
             texts << text;
@@ -90,6 +111,7 @@ public:
 
 private:
     QString name_;
+    std::shared_ptr<EngineEvents> events_;
     std::mutex mutex;
     QStringList texts;
 };
@@ -164,8 +186,8 @@ struct Rig
     explicit Rig(const QStringList &fixed = fixedTexts, speech::SpeakingLimits limits = {},
         speech::Loudness loudness = { .adjust = false })
     {
-        auto e = std::make_unique<FakeEngine>(u"fake-en"_s);
-        auto j = std::make_unique<FakeEngine>(u"fake-ja"_s);
+        auto e = std::make_unique<FakeEngine>(u"fake-en"_s, events);
+        auto j = std::make_unique<FakeEngine>(u"fake-ja"_s, events);
         auto s = std::make_unique<FakeSink>();
         english = e.get();
         japanese = j.get();
@@ -196,6 +218,7 @@ struct Rig
         return error;
     }
 
+    std::shared_ptr<EngineEvents> events = std::make_shared<EngineEvents>();
     FakeEngine *english = nullptr;
     FakeEngine *japanese = nullptr;
     FakeSink *sink = nullptr;

@@ -55,7 +55,8 @@ void TestCepstrum::sameEnvelopeInHertz()
         const double at16 = pi * hertz / 8000.0;
         const double at48 = pi * hertz / 24000.0;
         const double expected = speech::logAmplitude(envelope.data(), 34, 0.55, at48) + gain;
-        const double heard = speech::logAmplitude(converted.data(), 24, 0.42, at16);
+        // All of c is read: nothing of the 48 kHz envelope may stay beyond order 24.
+        const double heard = speech::logAmplitude(converted.data(), 34, 0.42, at16);
         // 0.05 neper: under half a decibel.
         QVERIFY2(std::abs(heard - expected) < 0.05,
             qPrintable(

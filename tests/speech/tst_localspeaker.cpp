@@ -62,6 +62,11 @@ void TestLocalSpeaker::preparedTextsAreNotSynthesizedAgain()
     // In the order given: the first prompt first.
     QTRY_COMPARE(rig.japanese->synthesized(), QStringList { fixedTexts[0] });
     QTRY_COMPARE(rig.english->synthesized(), fixedTexts.mid(1));
+    // The first prompt is made before anything else is done, the loading of the other
+    // voice included; both voices are loaded once no text waits.
+    QTRY_VERIFY(rig.events->list().contains(u"load fake-en"_s)
+        && rig.events->list().contains(u"load fake-ja"_s));
+    QCOMPARE(rig.events->list().value(0), u"make fake-ja "_s + fixedTexts[0]);
     rig.speaker->prefetch(u"banana"_s);
     QTRY_COMPARE(rig.english->synthesized().size(), 3);
 
@@ -70,6 +75,9 @@ void TestLocalSpeaker::preparedTextsAreNotSynthesizedAgain()
     QCOMPARE(rig.english->synthesized(), (QStringList { u"Good!!"_s, u"Bad!!"_s, u"banana"_s }));
     QCOMPARE(rig.japanese->synthesized().size(), 1);
     QCOMPARE(rig.sink->sounds().size(), 5u);
+    // Each voice was loaded once, however often the queue ran empty.
+    QCOMPARE(rig.events->list().count(u"load fake-en"_s), 1);
+    QCOMPARE(rig.events->list().count(u"load fake-ja"_s), 1);
 }
 
 void TestLocalSpeaker::answerBeforeTheNextWordIsReady_data()
